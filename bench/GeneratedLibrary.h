@@ -13,7 +13,7 @@
 namespace lectoria::bench {
 
 /// Writes a library of empty sentence files under the system's temporary folder: every built-in
-/// book with `lessonsPerBook` lessons ("Lesson 001 Generated" …) of `sentencesPerLesson` files,
+/// book with `lessonsPerBook` lessons ("Lesson 0001 Generated" …) of `sentencesPerLesson` files,
 /// each named after `title(sentence)`. `name` keeps two benchmark programs' libraries apart.
 inline std::filesystem::path GenerateLibrary(const std::string& name, int lessonsPerBook, int sentencesPerLesson,
                                              const std::function<std::string(int sentence)>& title)
@@ -24,7 +24,7 @@ inline std::filesystem::path GenerateLibrary(const std::string& name, int lesson
     for (const std::string& book : library::BookNames()) {
         for (int lesson = 1; lesson <= lessonsPerBook; ++lesson) {
             char lessonName[64];
-            std::snprintf(lessonName, sizeof lessonName, "Lesson %03d Generated", lesson);
+            std::snprintf(lessonName, sizeof lessonName, "Lesson %04d Generated", lesson);
             const fs::path folder = path / book / lessonName;
             fs::create_directories(folder);
             for (int sentence = 1; sentence <= sentencesPerLesson; ++sentence) {
