@@ -8,6 +8,6 @@ namespace lectoria::platform {
 
 /// Decodes a sentence file (scrambled ".sau") or any plain audio file into mono PCM. A sentence file
 /// is unscrambled into a private temporary file first, which is removed again.
-import::MediaStatus DecodeSentenceFile(const std::string& path, import::PcmAudio& out);
+lectoria::import::MediaStatus DecodeSentenceFile(const std::string& path, import::PcmAudio& out);
 
 } // namespace lectoria::platform
