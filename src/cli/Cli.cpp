@@ -141,7 +141,8 @@ int ForEachSentence(const Arguments& arguments, const Context& context,
         return 0;
     }
     std::string input;
-    while (std::getline(context.in, input)) {
+    // Once the output is lost there is no use reading on.
+    while (context.out && std::getline(context.in, input)) {
         if (!input.empty() && input.back() == '\r') {
             input.pop_back();
         }
@@ -427,8 +428,10 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     }
     const int status = found->second(args, context);
     // Output that never arrived is a failure, whatever the command itself thought.
+    // Synced through the buffer itself, so a write that failed earlier still gives its reason.
     errno = 0;
-    if (!out.flush()) {
+    const bool written = out.rdbuf() != nullptr && out.rdbuf()->pubsync() == 0 && out.good();
+    if (!written) {
         const int error = errno;
         err << "lectoria-cli: cannot write the output" << (error != 0 ? std::string(": ") + std::strerror(error) : "")
             << '\n';

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include "Cli.h"
+#include "OutputBuffer.h"
 
 int main(int argc, char* argv[])
 {
@@ -16,7 +18,15 @@ int main(int argc, char* argv[])
             ::open("/dev/null", O_RDONLY);
         }
     }
+    // A reader that goes away (a closed pipe) makes the next write fail, so the command says
+    // that its output was lost instead of ending without a word.
+    std::signal(SIGPIPE, SIG_IGN);
     std::ios::sync_with_stdio(false);
+    lectoria::cli::OutputBuffer buffer(STDOUT_FILENO);
+    std::ostream out(&buffer);
+    // Someone typing sentences sees each answer before typing the next; read from a file or a
+    // pipe, the answers go out a buffer at a time.
+    std::cin.tie(::isatty(STDIN_FILENO) ? &out : nullptr);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return lectoria::cli::RunCli(args, std::cin, std::cout, std::cerr);
+    return lectoria::cli::RunCli(args, std::cin, out, std::cerr);
 }

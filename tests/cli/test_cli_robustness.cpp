@@ -5,7 +5,9 @@
 #include "Cli.h"
 #include "CliRunning.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -42,6 +44,7 @@ enum class Output
     Pipe,
     DevFull,
     Closed,
+    ClosedPipe, ///< a pipe whose reader has gone
 };
 
 /// Runs the built lectoria-cli. `unprivileged` runs it as the user nobody when the tests run as
@@ -71,6 +74,14 @@ CliRun RunProgram(const std::vector<std::string>& args, Output output = Output::
             const int full = open("/dev/full", O_WRONLY);
             dup2(full, STDOUT_FILENO);
             close(full);
+        } else if (output == Output::ClosedPipe) {
+            int gone[2];
+            if (pipe(gone) != 0) {
+                _exit(125);
+            }
+            close(gone[0]);
+            dup2(gone[1], STDOUT_FILENO);
+            close(gone[1]);
         } else {
             close(STDOUT_FILENO);
         }
@@ -310,6 +321,28 @@ TEST(CliOutput, OutputThatCannotBeWrittenIsAFailureWithAMessage)
     const fs::path in2 = folder.Write("in.mp3", "abc");
     EXPECT_EQ(RunProgram({"scramble", in2.string(), (folder.path() / "out.sau").string()}, Output::Closed).status, 0);
     EXPECT_EQ(ReadBytes(folder.path() / "out.sau").size(), 3u);
+}
+
+TEST(CliOutput, LostOutputIsAFailureThatGivesItsReason)
+{
+    struct Case
+    {
+        Output output;
+        std::vector<std::string> args;
+        int reason;
+    };
+    const Case cases[] = {
+        {Output::DevFull, {"rules"}, ENOSPC},
+        {Output::ClosedPipe, {"rules"}, EPIPE},
+        {Output::DevFull, {"match", "--rule", "+ an / a / the +++", "A cat."}, ENOSPC},
+        {Output::ClosedPipe, {"match", "--rule", "+ an / a / the +++", "A cat."}, EPIPE},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunProgram(c.args, c.output);
+        EXPECT_EQ(run.status, kOutputError) << c.args.front() << " " << static_cast<int>(c.output);
+        EXPECT_NE(run.err.find(std::string("cannot write the output: ") + std::strerror(c.reason)), std::string::npos)
+            << run.err;
+    }
 }
 
 } // namespace
