@@ -167,8 +167,8 @@ const grammar::RuleTable& BuiltRuleTable()
     return lectoria::grammar::BuiltInRuleTable();
 }
 
-// "--engine plain|fast", fast when absent.
-std::optional<grammar::MatchEngine> ParseEngine(const Arguments& arguments, const Context& context)
+// "--engine plain|fast", fast when absent; otherwise nothing, with `problem` set.
+std::optional<grammar::MatchEngine> ParseEngine(const Arguments& arguments, std::string& problem)
 {
     const auto engine = arguments.options.find("engine");
     if (engine == arguments.options.end() || engine->second == "fast") {
@@ -177,7 +177,7 @@ std::optional<grammar::MatchEngine> ParseEngine(const Arguments& arguments, cons
     if (engine->second == "plain") {
         return grammar::MatchEngine::Plain;
     }
-    context.Fail("--engine takes 'plain' or 'fast', not '" + engine->second + "'");
+    problem = "--engine takes 'plain' or 'fast', not '" + engine->second + "'";
     return std::nullopt;
 }
 
@@ -192,9 +192,10 @@ int Match(const std::vector<std::string>& args, const Context& context)
     if ((rule == arguments->options.end()) == (topic == arguments->options.end())) {
         return context.Fail("match needs either --rule RULE or --topic SELECTION");
     }
-    const std::optional<grammar::MatchEngine> engine = ParseEngine(*arguments, context);
+    std::string engineProblem;
+    const std::optional<grammar::MatchEngine> engine = ParseEngine(*arguments, engineProblem);
     if (!engine) {
-        return kUsageError;
+        return context.Fail(engineProblem);
     }
     if (topic != arguments->options.end()) {
         if (const std::string problem = CheckTopicSelection(BuiltRuleTable(), topic->second); !problem.empty()) {
@@ -353,9 +354,19 @@ int Search(const std::vector<std::string>& args, const Context& context)
     if (request.strSubjectBook.empty()) {
         return context.Fail("choose one or more books with --books \"BOOK/BOOK\"");
     }
-    if (const std::string problem = CheckBooks(root, request.strSubjectBook); !problem.empty()) {
-        return context.Fail(problem);
+    // The lesson folders are checked by the search as it reads them; only what it cannot tell
+    // (a book that is not there at all) is looked at first. Whenever something is wrong, the
+    // whole check names the first fault in book and lesson order, as it would have beforehand.
+    const auto bookProblem = [&] { return CheckBooks(root, request.strSubjectBook); };
+    if (!BooksAreFolders(root, request.strSubjectBook)) {
+        if (const std::string problem = bookProblem(); !problem.empty()) {
+            return context.Fail(problem);
+        }
     }
+    const auto fail = [&](const std::string& message) {
+        const std::string problem = bookProblem();
+        return context.Fail(problem.empty() ? message : problem);
+    };
     // Only the library root of the path counts; the default lesson gives it its two last parts.
     request.strFullPath = (std::filesystem::path(root) / library::NativeRelativePath(library::kDefaultLesson)).string();
     request.allText = option("all", "");
@@ -363,24 +374,35 @@ int Search(const std::vector<std::string>& args, const Context& context)
     request.strSubjectGrammar = option("topic", lectoria::settings::kDefaultSubjectGrammar);
     if (const std::string problem = CheckTopicSelection(BuiltRuleTable(), request.strSubjectGrammar);
         !problem.empty()) {
-        return context.Fail(problem);
+        return fail(problem);
     }
-    const std::optional<grammar::MatchEngine> engine = ParseEngine(*arguments, context);
+    std::string engineProblem;
+    const std::optional<grammar::MatchEngine> engine = ParseEngine(*arguments, engineProblem);
     if (!engine) {
-        return kUsageError;
+        return fail(engineProblem);
     }
     request.engine = *engine;
-    if (const std::string by = option("by", "rules"); by == "parser") {
+    const std::string by = option("by", "rules");
+    if (by != "rules" && by != "parser") {
+        return fail("--by takes 'rules' or 'parser', not '" + by + "'");
+    }
+    if (by == "parser") {
+        if (const std::string problem = bookProblem(); !problem.empty()) {
+            return context.Fail(problem);
+        }
         std::string problem;
         request.topicMatcher = ParserTopicMatcher(request.strSubjectGrammar, problem);
         if (!problem.empty()) {
             context.err << "lectoria-cli: " << problem << "; the word-list rules decide instead\n";
         }
-    } else if (by != "rules") {
-        return context.Fail("--by takes 'rules' or 'parser', not '" + by + "'");
     }
     const search::SearchResults results = search::RunTopicSearch(BuiltRuleTable(), request);
-    for (std::size_t i = 0; i < results.size(); ++i) {
+    if (!results.problems.empty()) {
+        if (const std::string problem = bookProblem(); !problem.empty()) {
+            return context.Fail(problem);
+        }
+    }
+    for (std::size_t i = 0; i < results.size() && context.out; ++i) {
         context.out << OneLine(results.Item(i));
         if (withHighlights) {
             context.out << '\t' << OneLine(results.Highlight(i));

@@ -195,6 +195,20 @@ std::string CheckBooks(const std::string& root, std::string_view books)
     return std::string();
 }
 
+bool BooksAreFolders(const std::string& root, std::string_view books)
+{
+    if (!FolderProblem(root).empty()) {
+        return false;
+    }
+    for (const std::string& book : grammar::SplitList(books, '/')) {
+        std::error_code error;
+        if (book.empty() || !fs::is_directory(fs::path(root) / book, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string OneLine(std::string_view text)
 {
     std::string line;

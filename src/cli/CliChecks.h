@@ -24,6 +24,10 @@ std::string CheckTopicSelection(const grammar::RuleTable& table, std::string_vie
 /// nearest book folder names for a book that is not there.
 std::string CheckBooks(const std::string& root, std::string_view books);
 
+/// Whether the library root can be listed and every book of the '/'-separated `books` names a
+/// folder in it: what a search cannot tell from reading, where a missing book is just empty.
+bool BooksAreFolders(const std::string& root, std::string_view books);
+
 /// Empty when the folder can be listed; otherwise the system's reason.
 std::string FolderProblem(const std::string& folder);
 

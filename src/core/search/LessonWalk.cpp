@@ -1,10 +1,13 @@
 #include "search/LessonWalk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace lectoria::search {
 
@@ -21,6 +24,13 @@ int WalkThreads(int wanted)
 {
     if (wanted > 0) {
         return wanted;
+    }
+    // The cores this process may run on, not all the machine has: a second thread pinned to the
+    // same core as the first only adds hand-overs.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        return std::max(1, CPU_COUNT(&allowed));
     }
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
@@ -47,18 +57,25 @@ bool WalkLessons(int total, int threads, const std::function<void(int worker, in
 
     std::atomic<int> nextLesson{0};
     std::atomic<bool> stop{false};
+    std::atomic<int> done{0};
     std::mutex mutex;
-    std::condition_variable changed;
-    int done = 0;
+    std::condition_variable finished;
+    int running = threads;
+    // Workers wake the reporting thread only when the last of them ends; in between it looks at
+    // the count a few hundred times a second. Waking it per lesson cost a hand-over per lesson,
+    // which on a single core is a pair of context switches each time.
     auto work = [&](int worker) {
         for (int lesson = nextLesson++; lesson < total && !stop.load(std::memory_order_relaxed);
              lesson = nextLesson++) {
-            visit(worker, lesson);
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                ++done;
+            if (Cancelled(cancel)) {
+                break;
             }
-            changed.notify_one();
+            visit(worker, lesson);
+            done.fetch_add(1, std::memory_order_release);
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (--running == 0) {
+            finished.notify_one();
         }
     };
     std::vector<std::thread> workers;
@@ -69,13 +86,14 @@ bool WalkLessons(int total, int threads, const std::function<void(int worker, in
     // The caller's thread only reports, so that progress arrives in order and on one thread.
     int reported = 0;
     bool complete = true;
+    constexpr auto kLookEvery = std::chrono::milliseconds(5);
     while (reported < total) {
-        int now = 0;
+        bool ended = false;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return done > reported; });
-            now = done;
+            ended = finished.wait_for(lock, kLookEvery, [&] { return running == 0; });
         }
+        const int now = done.load(std::memory_order_acquire);
         if (Cancelled(cancel)) {
             complete = false;
             break;
@@ -90,7 +108,9 @@ bool WalkLessons(int total, int threads, const std::function<void(int worker, in
                 break;
             }
         }
-        if (!complete) {
+        // Workers that all stopped short saw the cancel, whatever it says now.
+        if (!complete || (ended && reported < total)) {
+            complete = false;
             break;
         }
     }
