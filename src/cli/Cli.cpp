@@ -11,6 +11,7 @@
 
 #include "Analyse.h"
 #include "Census.h"
+#include "Define.h"
 #include "Stretch.h"
 #include "CliChecks.h"
 #include "ImportCommand.h"
@@ -69,13 +70,21 @@ constexpr const char* kUsage =
     "                                  WAV file OUT read at SPEED (0.5 to 1.5) times its\n"
     "                                  pace with its pitch kept; prints OUT, a tab, the\n"
     "                                  input's and a tab and the output's length in seconds\n" LECTORIA_IMPORT_USAGE
+    "  define WORD [--dictionary FILE]\n"
+    "                                  print WORD's entry in the English-Chinese\n"
+    "                                  dictionary on one line: the headword, a tab, the\n"
+    "                                  IPA, a tab, the Chinese meanings, a tab and the\n"
+    "                                  exam lists (中考 高考 四级 六级 考研 托福 雅思 GRE);\n"
+    "                                  an inflected form gives its lemma ('went': go);\n"
+    "                                  exits 1 when the word is not in the dictionary\n"
     "  --help                          show this text\n"
     "\n"
     "Titles print on one line: line breaks, tabs and other control characters are\n"
     "written as \\n, \\t, \\xHH.\n"
     "Exit status: 0 done; 1 the output could not be written; 2 a bad argument, an\n"
     "unknown topic or book (the message names the nearest ones), or a file or folder\n"
-    "that cannot be read or written; import exits 1 when the import fails.\n";
+    "that cannot be read or written; import exits 1 when the import fails, define\n"
+    "when the word is not in the dictionary.\n";
 
 /// Parsed arguments: options with a value ("--rule X" or "--rule=X") and plain operands.
 struct Arguments
@@ -439,6 +448,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         {"rule", Rule},
         {"wordlist", WordList},
         {"search", Search},
+        {"define", [](const std::vector<std::string>& a, const Context& c) { return Define(a, c.out, c.err); }},
         {"census", [](const std::vector<std::string>& a, const Context& c) { return Census(a, c.out, c.err); }},
         {"stretch", [](const std::vector<std::string>& a, const Context& c) { return Stretch(a, c.out, c.err); }},
         {"analyse", [](const std::vector<std::string>& a,

@@ -107,4 +107,32 @@ lectoria::import::MediaStatus EspeakSpeech::Speak(const std::string& text, impor
     return {};
 }
 
+std::string EspeakSpeech::Ipa(const std::string& text)
+{
+    const std::lock_guard<std::mutex> guard(EspeakLock());
+    if (!Apply(m_voice, m_wordsPerMinute).ok()) {
+        return {};
+    }
+    std::string ipa;
+    const void* rest = text.c_str();
+    // Each call gives the phonemes of one clause and moves `rest` on, to null at the end.
+    while (rest != nullptr) {
+        const char* phonemes = espeak_TextToPhonemes(&rest, espeakCHARS_UTF8, espeakPHONEMES_IPA);
+        if (phonemes == nullptr) {
+            break;
+        }
+        if (!ipa.empty() && phonemes[0] != '\0') {
+            ipa += ' ';
+        }
+        ipa += phonemes;
+    }
+    while (!ipa.empty() && (ipa.back() == ' ' || ipa.back() == '\n')) {
+        ipa.pop_back();
+    }
+    while (!ipa.empty() && ipa.front() == ' ') {
+        ipa.erase(ipa.begin());
+    }
+    return ipa;
+}
+
 } // namespace lectoria::platform

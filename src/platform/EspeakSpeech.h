@@ -14,6 +14,8 @@ public:
 
     lectoria::import::MediaStatus SelectVoice(const std::string& voice, int wordsPerMinute) override;
     lectoria::import::MediaStatus Speak(const std::string& text, import::PcmAudio& out) override;
+    /// The voice's phonemes for `text` in IPA, as espeak-ng would say them.
+    std::string Ipa(const std::string& text) override;
 
 private:
     std::string m_voice = "en-us";

@@ -38,6 +38,7 @@ expected=(
     share/man/man1/lectoria.1.gz
     share/man/man1/lectoria-cli.1.gz
     share/lectoria/library/marks.txt
+    share/lectoria/dictionary.sqlite
     "share/lectoria/library/New Concept English Book 1/Lesson 001 Excuse me/01 Excuse me!.sau"
 )
 for size in 16 24 32 48 64 128 256; do
@@ -61,6 +62,9 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" >"$
     cat "$work/appstream.log" >&2
     fail "appstreamcli rejects the metainfo"
 }
+# The installed command line finds the installed dictionary beside it.
+definition=$("$prefix/bin/lectoria-cli" define went) || fail "the installed lectoria-cli cannot define 'went'"
+[ "$(printf '%s' "$definition" | cut -f1)" = go ] || fail "the installed dictionary gives '$definition' for 'went'"
 if command -v man >/dev/null; then
     for page in lectoria lectoria-cli; do
         warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)

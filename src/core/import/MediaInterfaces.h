@@ -62,6 +62,12 @@ public:
     /// Checks the voice before any text is spoken, so a wrong name fails at once.
     virtual MediaStatus SelectVoice(const std::string& voice, int wordsPerMinute) = 0;
     virtual MediaStatus Speak(const std::string& text, PcmAudio& out) = 0;
+    /// How the voice says `text`, in IPA; empty where the synthesizer cannot tell.
+    virtual std::string Ipa(const std::string& text)
+    {
+        static_cast<void>(text);
+        return {};
+    }
 };
 
 } // namespace lectoria::import

@@ -13,6 +13,10 @@
 #include "library/Library.h"
 #include "library/PathText.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace lectoria::library {
@@ -103,6 +107,33 @@ std::string DemoLibraryDirectory()
         return DirectoryText(programFolder);
     }
     return {};
+}
+
+std::string ShippedDataDirectory()
+{
+    fs::path programFolder;
+    if (QCoreApplication::instance() != nullptr) {
+        programFolder = PathOf(QCoreApplication::applicationDirPath());
+    } else {
+#ifdef _WIN32
+        wchar_t buffer[32768];
+        const DWORD length = GetModuleFileNameW(nullptr, buffer, 32768);
+        if (length > 0 && length < 32768) {
+            programFolder = fs::path(std::wstring(buffer, length)).parent_path();
+        }
+#else
+        // The command-line tool has no application object; the kernel names its file.
+        std::error_code error;
+        const fs::path self = fs::read_symlink("/proc/self/exe", error);
+        if (!error) {
+            programFolder = self.parent_path();
+        }
+#endif
+    }
+    if (programFolder.empty()) {
+        return {};
+    }
+    return DirectoryText((programFolder / LECTORIA_DATA_FROM_BIN).lexically_normal());
 }
 
 CopyReport CopyMissingFiles(const std::string& source, const std::string& destination)

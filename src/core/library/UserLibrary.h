@@ -15,6 +15,11 @@ std::string UserLibraryDirectory();
 /// lays it out; empty when neither holds the default lesson.
 std::string DemoLibraryDirectory();
 
+/// The folder of the data this program ships (`share/lectoria` beside an installed program's
+/// `bin` folder, laid out the same way in a build tree), ending with the separator; found from the
+/// running program's own file, with or without an application object. Empty when unknown.
+std::string ShippedDataDirectory();
+
 /// What copying a library into another folder did.
 struct CopyReport
 {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace lectoria::cli {
+
+/// "define WORD [--dictionary FILE]": the word's dictionary entry on one line.
+int Define(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace lectoria::cli
