@@ -111,6 +111,28 @@ TEST(FileNames, NumbersSortInReadingOrder)
     }
 }
 
+TEST(FileNames, NumbersArePaddedToTheWidthTheLessonNeeds)
+{
+    const struct
+    {
+        std::size_t count;
+        const char* first;
+        const char* last;
+    } cases[] = {
+        {99, "01 Hi.", "99 Hi."},       {100, "001 Hi.", "100 Hi."},       {999, "001 Hi.", "999 Hi."},
+        {1000, "0001 Hi.", "1000 Hi."}, {10001, "00001 Hi.", "10001 Hi."},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> titles = SentenceTitles(std::vector<std::string>(c.count, "Hi."));
+        ASSERT_EQ(titles.size(), c.count);
+        EXPECT_EQ(titles.front(), c.first);
+        EXPECT_EQ(titles.back(), c.last);
+        for (std::size_t i = 1; i < titles.size(); ++i) {
+            ASSERT_TRUE(lectoria::library::LessThanIgnoringCase(titles[i - 1], titles[i])) << titles[i];
+        }
+    }
+}
+
 TEST(FileNames, LessonFoldersAndNextNumber)
 {
     EXPECT_EQ(LessonFolderName("004", "Mr. Li's day: part 2?"), "Lesson 004 Mr Li's day- part 2");

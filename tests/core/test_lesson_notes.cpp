@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -10,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "Gb18030.h"
 #include "OtherUser.h"
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 #include "library/Library.h"
+#include "library/RegularFiles.h"
 #include "notes/NotesStore.h"
 
 using namespace lectoria::notes;
@@ -299,6 +302,91 @@ TEST_F(LessonNotesTest, AKilledWriterLeavesTheOldOrTheNewFile)
         const std::string now = ReadBytes(NoteFile());
         ASSERT_TRUE(now == a || now == b || now == head + "(7)\r\n")
             << "round " << round << ": " << now.size() << " bytes";
+    }
+}
+
+// A note file that is no regular file (a FIFO without a writer, a link to a device that never
+// ends) or one far too large: reading it neither waits nor fills the memory, the lesson reads on
+// without notes, the message says why, and the node is never replaced.
+TEST_F(LessonNotesTest, ANoteFileThatIsAFifoADeviceOrHugeIsRefusedAtOnce)
+{
+    const fs::path fifo = m_folder.path() / "elsewhere.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arrange;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(NoteFile().c_str(), 0600), 0); }, "命名管道"},
+        {"a link to a FIFO", [&] { fs::create_symlink(fifo, NoteFile()); }, "命名管道"},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", NoteFile()); }, "设备"},
+        {"a link to /dev/urandom", [&] { fs::create_symlink("/dev/urandom", NoteFile()); }, "设备"},
+        {"a file past the size limit",
+         [&] {
+             WriteNotes("(1)\r\n");
+             fs::resize_file(NoteFile(), static_cast<std::uintmax_t>(lectoria::library::kMaxNoteFileBytes) + 1);
+         },
+         "过大"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(NoteFile());
+        c.arrange();
+        const fs::file_status before = fs::symlink_status(NoteFile());
+        const std::string lesson = Lesson();
+        const std::string says = c.says;
+        EXPECT_TRUE(lectoria::test::FinishesWithin(20, [&] {
+            LessonNotes notes(lesson);
+            return notes.state() == LessonNotes::State::Unreadable &&
+                   notes.loadError().find(says) != std::string::npos && !notes.SetNoteText(1, "x").ok &&
+                   notes.NoteText(1).empty();
+        })) << c.name;
+        // Swapped in between the load and the save: the save refuses it too.
+        EXPECT_TRUE(lectoria::test::FinishesWithin(20, [&] {
+            const fs::path aside = fs::path(lesson) / "aside";
+            fs::rename(NoteFile(), aside);
+            {
+                std::ofstream(NoteFile(), std::ios::binary) << "(1)\r\n";
+            }
+            LessonNotes notes(lesson);
+            fs::remove(NoteFile());
+            fs::rename(aside, NoteFile());
+            return notes.SetNoteText(1, "x").ok && !notes.Save().ok && notes.dirty();
+        })) << c.name;
+        EXPECT_EQ(fs::symlink_status(NoteFile()).type(), before.type()) << c.name;
+    }
+}
+
+// Only a lesson of a library gets a note file, never an ordinary folder a profile points at.
+TEST(LessonNoteFiles, OnlyALessonWithSentencesGetsANoteFile)
+{
+    TempFolder folder;
+    struct Case
+    {
+        const char* folder;
+        std::vector<const char*> files;
+        int count;
+        bool created;
+    };
+    const Case cases[] = {
+        {"Documents", {"report.odt", "letter.txt"}, 2, false},
+        {"Documents/Music", {"01 song.sau"}, 1, false},
+        {"Book/Lesson 3 Empty", {}, 0, false},
+        {"Book/Lesson 4 Not yet listed", {"01 One.sau"}, 0, false},
+        {"Book/Lesson 5 Real", {"01 One.sau", "02 Two.sau"}, 2, true},
+    };
+    for (const Case& c : cases) {
+        const fs::path lesson = folder.path() / c.folder;
+        fs::create_directories(lesson);
+        for (const char* file : c.files) {
+            folder.Write(fs::path(c.folder) / file);
+        }
+        const std::size_t entries = std::distance(fs::directory_iterator(lesson), fs::directory_iterator());
+        LessonNotes(lesson.string()).CreateIfMissing(c.count);
+        const std::size_t after = std::distance(fs::directory_iterator(lesson), fs::directory_iterator());
+        EXPECT_EQ(after, entries + (c.created ? 1 : 0)) << c.folder;
+        EXPECT_EQ(fs::exists(lectoria::library::NoteFileOf(lesson.string())), c.created) << c.folder;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "library/Library.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -271,6 +272,58 @@ TEST(LessonFolders, EveryLessonFolderInOrderDotsIncluded)
               (std::vector<std::string>{"Lesson 002 Two", "lesson 003 three", "Lesson 010 Ten", "Lesson 5.5 Review",
                                         "Lesson.old"}));
     EXPECT_TRUE(LessonFolders((folder.path() / "missing").string()).empty());
+}
+
+// Lessons of a hundred, a thousand, ten thousand sentences and more read in the order of their
+// numbers, whether the names were padded to one width or not.
+TEST(FillLessonList, SentenceNumbersSortByValue)
+{
+    TempFolder folder;
+    for (const int count : {100, 1000, 10001}) {
+        const fs::path lesson = folder.path() / "Book" / ("Lesson " + std::to_string(count));
+        fs::create_directories(lesson);
+        std::vector<int> numbers;
+        for (int k = 1; k <= count; ++k) {
+            numbers.push_back(k);
+        }
+        // Unpadded names, created in a shuffled order.
+        std::srand(static_cast<unsigned>(count));
+        for (std::size_t i = numbers.size(); i > 1; --i) {
+            std::swap(numbers[i - 1], numbers[static_cast<std::size_t>(std::rand()) % i]);
+        }
+        for (const int k : numbers) {
+            std::FILE* file = std::fopen((lesson / (std::to_string(k) + " Say it.sau")).c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            std::fclose(file);
+        }
+        const std::vector<std::string> listed = FillLessonList(lesson.string());
+        LessonTitles titles;
+        ListLessonTitles(lesson.string(), titles);
+        ASSERT_EQ(listed.size(), static_cast<std::size_t>(count));
+        ASSERT_EQ(titles.size(), static_cast<std::size_t>(count));
+        for (int k = 1; k <= count; ++k) {
+            ASSERT_EQ(SentenceNumber(listed[static_cast<std::size_t>(k - 1)]), k) << count;
+            ASSERT_EQ(titles[static_cast<std::size_t>(k - 1)], listed[static_cast<std::size_t>(k - 1)]) << count;
+        }
+    }
+}
+
+TEST(LessThanAsListed, NumbersByValueThenAsAWindowsListing)
+{
+    const struct
+    {
+        const char* a;
+        const char* b;
+    } ordered[] = {
+        {"100 x", "1000 x"}, {"101 x", "1000 x"}, {"999 x", "1000 x"}, {"9999 x", "10000 x"},
+        {"02 x", "10 x"},    {"002 x", "10 x"},   {"05 a", "05 _"},    {"05 Is it", "05 Is it^"},
+        {"01 x", "1 x"},     {"abc", "ABD"},      {"1 x", "a"},        {"x 9", "x 10"},
+    };
+    for (const auto& pair : ordered) {
+        EXPECT_TRUE(LessThanAsListed(pair.a, pair.b)) << pair.a << " < " << pair.b;
+        EXPECT_FALSE(LessThanAsListed(pair.b, pair.a)) << pair.b << " < " << pair.a;
+    }
+    EXPECT_FALSE(LessThanAsListed("05 x", "05 x"));
 }
 
 TEST(LessThanIgnoringCase, ComparesLikeAWindowsListing)

@@ -115,6 +115,40 @@ TEST(RecordingStore, RecordingsLiveOutsideTheLibraryPerSentenceAndTheNewestFiveA
     EXPECT_FALSE(same.empty());
 }
 
+// The sentence's folder may hold files the store did not make (copied in by the learner): they are
+// neither listed nor deleted. Of the store's own recordings the newest five by their times stay,
+// the new one always, also when the clock was set back and its time is the oldest.
+TEST(RecordingStore, OnlyTheStoresOwnRecordingsArePrunedByTimeAndTheNewOneStays)
+{
+    TempFolder folder;
+    practice::RecordingStore store((folder.path() / "recordings").string());
+    const std::string sentence = "/library/Book 1/Lesson 2/05 Is it your coat^.sau";
+    const std::filesystem::path own = store.FolderOf(sentence);
+    const std::vector<std::string> foreign = {
+        "my song 0.mp3", "0 first.mp3", "00000000-000000-000 copy.mp3", "2026.mp3", "20261211-000000-00.mp3",
+        "a.mp3",         "notes.txt"};
+    for (const std::string& name : foreign) {
+        folder.Write(std::filesystem::relative(own / name, folder.path()), "mine");
+    }
+    const std::int64_t start = 1796947200000; // 2026-12-11 00:00:00 UTC
+    std::vector<std::string> made;
+    for (int i = 0; i < 6; ++i) {
+        made.push_back(store.Keep(sentence, "take", start + i * 60000, nullptr));
+        ASSERT_FALSE(made.back().empty());
+    }
+    EXPECT_EQ(store.RecordingsOf(sentence), std::vector<std::string>(made.begin() + 1, made.end()));
+    // The clock went back a day.
+    const std::string early = store.Keep(sentence, "early", start - 86400000, nullptr);
+    ASSERT_FALSE(early.empty());
+    EXPECT_TRUE(std::filesystem::exists(early)) << "the new recording was deleted";
+    std::vector<std::string> expected = {early};
+    expected.insert(expected.end(), made.begin() + 2, made.end());
+    EXPECT_EQ(store.RecordingsOf(sentence), expected);
+    for (const std::string& name : foreign) {
+        EXPECT_EQ(test::ReadBytes(own / name), "mine") << name;
+    }
+}
+
 TEST(RecordingStore, ASentenceNamedToClimbOutStaysInsideAndAFullDiskKeepsTheOldRecording)
 {
     TempFolder folder;

@@ -1,13 +1,16 @@
 #include "library/SentenceAudio.h"
 #include "library/Library.h"
+#include "library/RegularFiles.h"
 
 #include <csignal>
 #include <filesystem>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 
@@ -68,6 +71,54 @@ TEST(ScrambleFile, ReportsUnreadableSourceAndUnwritableOutput)
     const fs::path in = folder.Write("in.sau", "abc");
     AudioResult noFolder = ScrambleFile(in.string(), (folder.path() / "no" / "such" / "out.mp3").string());
     EXPECT_EQ(noFolder.error, AudioError::OutputUnwritable);
+}
+
+// A sentence file that is no regular file is refused unread: a FIFO would hold the window's thread
+// until a writer comes, /dev/zero or /dev/urandom would never end. A file far larger than any
+// sentence is refused by the window's decoder.
+TEST(ScrambleFile, OnlyARegularFileIsReadAndASentenceHasASizeLimit)
+{
+    TempFolder folder;
+    const fs::path fifo = folder.path() / "01 Hello.sau";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folder.path() / "02 Zero.sau");
+    fs::create_symlink("/dev/urandom", folder.path() / "03 Random.sau");
+    fs::create_symlink(fifo, folder.path() / "04 Link.sau");
+    fs::create_directory(folder.path() / "05 Folder.sau");
+    const struct
+    {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"01 Hello.sau", "FIFO"}, {"02 Zero.sau", "device"},   {"03 Random.sau", "device"},
+        {"04 Link.sau", "FIFO"},  {"05 Folder.sau", "folder"},
+    };
+    const fs::path out = folder.path() / "out.mp3";
+    for (const auto& c : cases) {
+        const std::string in = (folder.path() / c.name).string();
+        const std::string says = c.says;
+        EXPECT_TRUE(lectoria::test::FinishesWithin(20, [&] {
+            const AudioResult result = ScrambleFile(in, out.string());
+            return result.error == AudioError::SourceUnreadable && result.detail.find(says) != std::string::npos &&
+                   result.detail.find(in) != std::string::npos && !fs::exists(out);
+        })) << c.name;
+        EXPECT_TRUE(lectoria::test::FinishesWithin(20, [&] {
+            SentenceAudioDecoder decoder((folder.path() / "temp").string() + kPathSeparator);
+            return decoder.CreateTempDir() && !decoder.DecodeSentenceAudio(in).ok() &&
+                   fs::is_empty(folder.path() / "temp");
+        })) << c.name;
+    }
+    const fs::path huge = folder.path() / "06 Huge.sau";
+    folder.Write(huge.filename(), "x");
+    fs::resize_file(huge, static_cast<std::uintmax_t>(kMaxSentenceFileBytes) + 1);
+    SentenceAudioDecoder decoder((folder.path() / "temp").string() + kPathSeparator);
+    ASSERT_TRUE(decoder.CreateTempDir());
+    const AudioResult refused = decoder.DecodeSentenceAudio(huge.string());
+    EXPECT_EQ(refused.error, AudioError::SourceUnreadable);
+    EXPECT_NE(refused.detail.find("larger"), std::string::npos) << refused.detail;
+    EXPECT_TRUE(fs::is_empty(folder.path() / "temp"));
+    // Any size goes where nothing is held: scrambling a large file as such still works.
+    EXPECT_TRUE(ScrambleFile(huge.string(), out.string()).ok());
 }
 
 TEST(ScrambleFile, WriteFailureLeavesNoPartialOutput)

@@ -88,14 +88,15 @@ std::string SafeNamePart(std::string_view text, bool forFolder)
 
 std::vector<std::string> SentenceTitles(const std::vector<std::string>& sentences)
 {
-    const int width = sentences.size() > 99 ? 3 : 2;
+    // As wide as the last number, at least two digits, so that the names list in reading order.
+    const std::size_t width = std::max<std::size_t>(2, std::to_string(sentences.size()).size());
     std::vector<std::string> titles;
     titles.reserve(sentences.size());
     for (std::size_t i = 0; i < sentences.size(); ++i) {
-        char number[32];
-        std::snprintf(number, sizeof number, "%0*zu", width, i + 1);
+        std::string number = std::to_string(i + 1);
+        number.insert(0, width - number.size(), '0');
         const std::string text = SafeNamePart(sentences[i]);
-        const std::string title = text.empty() ? std::string(number) : std::string(number) + " " + text;
+        const std::string title = text.empty() ? number : number + " " + text;
         titles.push_back(CutToBytes(title, kMaxFileNameBytes - kSentenceExtension.size()));
     }
     return titles;

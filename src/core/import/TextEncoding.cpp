@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include "library/RegularFiles.h"
+
 namespace lectoria::import {
 
 namespace {
@@ -84,17 +86,12 @@ DecodedText DecodeText(std::string_view bytes)
 
 DecodedText ReadTextFile(const std::string& path)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(std::filesystem::path(path), error)) {
-        return Failure(path + ": is a folder, not a file");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return Failure(path + ": " + std::strerror(errno));
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return Failure(path + ": cannot be read");
+    // Only a regular file is read, and only up to a size a text can have: a FIFO would hold the
+    // import, /dev/zero would fill the memory.
+    std::string bytes;
+    if (const library::RegularFile read = library::ReadRegularFile(path, library::kMaxTextFileBytes, bytes);
+        !read.ok()) {
+        return Failure(path + ": " + read.reason());
     }
     DecodedText decoded = DecodeText(bytes);
     if (!decoded.ok) {

@@ -286,6 +286,42 @@ bool LessThanIgnoringCase(std::string_view a, std::string_view b)
     });
 }
 
+bool LessThanAsListed(std::string_view a, std::string_view b)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && !digit(a[i]) && !digit(b[i]) && UpperAscii(a[i]) == UpperAscii(b[i])) {
+        ++i;
+    }
+    if (i < a.size() && i < b.size() && digit(a[i]) && digit(b[i])) {
+        // The numbers by value: leading zeros skipped, then the longer is the larger.
+        std::size_t aStart = i;
+        std::size_t bStart = i;
+        while (aStart + 1 < a.size() && a[aStart] == '0' && digit(a[aStart + 1])) {
+            ++aStart;
+        }
+        while (bStart + 1 < b.size() && b[bStart] == '0' && digit(b[bStart + 1])) {
+            ++bStart;
+        }
+        std::size_t aEnd = aStart;
+        std::size_t bEnd = bStart;
+        while (aEnd < a.size() && digit(a[aEnd])) {
+            ++aEnd;
+        }
+        while (bEnd < b.size() && digit(b[bEnd])) {
+            ++bEnd;
+        }
+        if (aEnd - aStart != bEnd - bStart) {
+            return aEnd - aStart < bEnd - bStart;
+        }
+        const int order = a.substr(aStart, aEnd - aStart).compare(b.substr(bStart, bEnd - bStart));
+        if (order != 0) {
+            return order < 0;
+        }
+    }
+    return LessThanIgnoringCase(a, b);
+}
+
 FolderListing ListLesson(std::string_view strFullPath)
 {
     FolderListing listing;
@@ -321,8 +357,8 @@ FolderListing ListLesson(std::string_view strFullPath)
         }
         listing.names.push_back(FileName(entry.path()));
     }
-    // Sorted by file name, as a Windows listing returns them, before '^' turns back into '?'.
-    std::sort(listing.names.begin(), listing.names.end(), LessThanIgnoringCase);
+    // Sorted by file name, sentence numbers by value, before '^' turns back into '?'.
+    std::sort(listing.names.begin(), listing.names.end(), LessThanAsListed);
     for (std::string& title : listing.names) {
         // The whole name is decoded, as FileSystemPath decodes it when the title is played.
         std::string shown = DisplayName(title);
@@ -421,10 +457,10 @@ void ListLessonTitles(std::string_view lessonPath, LessonTitles& titles)
         titles.m_error = ListLesson(lessonPath).error;
         return;
     }
-    // Sorted by file name, as a Windows listing returns them, before '^' turns back into '?'.
+    // Sorted as ListLesson sorts, before '^' turns back into '?'.
     const std::string_view names = titles.m_names;
     std::sort(titles.m_nameSpans.begin(), titles.m_nameSpans.end(), [names](const auto& a, const auto& b) {
-        return LessThanIgnoringCase(names.substr(a.first, a.second), names.substr(b.first, b.second));
+        return LessThanAsListed(names.substr(a.first, a.second), names.substr(b.first, b.second));
     });
     constexpr std::size_t extension = 4; // ".sau"
     for (const auto& [offset, length] : titles.m_nameSpans) {
@@ -447,6 +483,18 @@ void ListLessonTitles(std::string_view lessonPath, LessonTitles& titles)
                                     static_cast<std::uint32_t>(titles.m_titles.size() - start));
     }
     std::replace(titles.m_titles.begin(), titles.m_titles.end(), '^', '?');
+}
+
+bool IsLessonFolder(std::string_view lessonPath)
+{
+    const fs::path folder = FolderPath(lessonPath);
+    const std::string name = FileName(folder);
+    std::error_code error;
+    if (!EqualsIgnoringCase(std::string_view(name).substr(0, 6), "Lesson") ||
+        !fs::is_directory(PathOf(FileSystemPath(TextOf(folder))), error)) {
+        return false;
+    }
+    return !ListLesson(lessonPath).names.empty();
 }
 
 std::vector<std::string> LessonFolders(std::string_view bookPath)

@@ -105,8 +105,8 @@ struct FolderListing
 };
 
 /// The titles of a lesson's sentence files ("*.sau"), '?' restored, names shown as
-/// DisplayName gives them, in reading order (ascending without regard to case). A missing or
-/// unreadable lesson folder, or a book folder that is missing or blocks the way, is reported.
+/// DisplayName gives them, in reading order (LessThanAsListed: by sentence number, then without regard to case). A
+/// missing or unreadable lesson folder, or a book folder that is missing or blocks the way, is reported.
 FolderListing ListLesson(std::string_view strFullPath);
 
 /// The lesson folders of a book folder: every folder whose name starts with "Lesson" (dots
@@ -144,11 +144,20 @@ private:
 /// What ListLesson gives for the folder, titles in the same order, into a reused buffer.
 void ListLessonTitles(std::string_view lessonPath, LessonTitles& titles);
 
+/// Whether a path names a lesson folder: a folder whose name starts with "Lesson" (as ListBook
+/// takes it) holding at least one sentence file.
+bool IsLessonFolder(std::string_view lessonPath);
+
 /// ListBook's names; empty when the folder cannot be read.
 std::vector<std::string> LessonFolders(std::string_view bookPath);
 
 /// The text of the first item whose sentence number is n, else the last item's text.
 std::string FindSentenceItem(const std::vector<std::string>& items, int n);
+
+/// Orders sentence file names as the program lists them: where both names hold a number after the
+/// same leading text ("100 …" and "1000 …"), by the number's value; otherwise, and between equal
+/// numbers, as LessThanIgnoringCase.
+bool LessThanAsListed(std::string_view a, std::string_view b);
 
 /// Orders names as Windows file systems list them: ascending, ASCII letters compared upper-cased.
 bool LessThanIgnoringCase(std::string_view a, std::string_view b);

@@ -13,6 +13,7 @@
 #endif
 
 #include "library/Library.h"
+#include "library/RegularFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -39,15 +40,19 @@ void RemoveQuietly(const std::string& path)
 
 } // namespace
 
-AudioResult ScrambleFile(const std::string& sourcePath, const std::string& outputPath)
+AudioResult ScrambleFile(const std::string& sourcePath, const std::string& outputPath, std::int64_t maxSourceBytes)
 {
-    FileHandle source(std::fopen(sourcePath.c_str(), "rb"));
-    if (!source) {
-        return Failure(AudioError::SourceUnreadable, sourcePath, errno);
+    // A FIFO would hold the reader until a writer comes, /dev/zero would never end: only a
+    // regular file is read.
+    const RegularFile opened = OpenRegularFile(sourcePath, maxSourceBytes);
+    if (!opened.ok()) {
+        return AudioResult{AudioError::SourceUnreadable, std::string(), sourcePath + ": " + opened.reason()};
     }
-    std::error_code statError;
-    if (fs::is_directory(fs::path(sourcePath), statError)) {
-        return Failure(AudioError::SourceUnreadable, sourcePath, EISDIR);
+    FileHandle source(::fdopen(opened.descriptor, "rb"));
+    if (!source) {
+        const int error = errno;
+        CloseFile(opened.descriptor);
+        return Failure(AudioError::SourceUnreadable, sourcePath, error);
     }
     FileHandle output(std::fopen(outputPath.c_str(), "wb"));
     if (!output) {
@@ -149,7 +154,7 @@ AudioResult SentenceAudioDecoder::DecodeSentenceAudio(const std::string& sourceP
     const std::string output = m_tempDir + std::string(m_useFirstTemp ? kFirstTemp : kSecondTemp);
     const std::string other = m_tempDir + std::string(m_useFirstTemp ? kSecondTemp : kFirstTemp);
     RemoveQuietly(other);
-    AudioResult result = ScrambleFile(sourcePath, output);
+    AudioResult result = ScrambleFile(sourcePath, output, kMaxSentenceFileBytes);
     if (result.ok()) {
         m_tempAudioPath = output;
     } else {

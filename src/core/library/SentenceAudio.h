@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,11 @@ struct AudioResult
     bool ok() const { return error == AudioError::None; }
 };
 
-/// Writes the byte-wise XOR of `sourcePath` with kAudioKey to `outputPath`. On failure no
-/// output file is left behind.
-AudioResult ScrambleFile(const std::string& sourcePath, const std::string& outputPath);
+/// Writes the byte-wise XOR of `sourcePath` with kAudioKey to `outputPath`. Only a regular file of
+/// at most `maxSourceBytes` (< 0: any size) is read; a FIFO, a device or a folder is refused
+/// unread. On failure no output file is left behind.
+AudioResult ScrambleFile(const std::string& sourcePath, const std::string& outputPath,
+                         std::int64_t maxSourceBytes = -1);
 
 /// Writes `plain` XOR kAudioKey to `outputPath` as a new sentence file; on failure no output
 /// file is left behind.

@@ -10,6 +10,7 @@
 #include <QStringConverter>
 
 #include "library/Library.h"
+#include "library/RegularFiles.h"
 
 namespace lectoria::notes {
 
@@ -118,6 +119,19 @@ int LeadingNumber(std::string_view title, bool& tooHigh)
     return static_cast<int>(value);
 }
 
+// Reads a note file whole; only a regular file of a size notes can have is read, so a FIFO, a
+// device or a link to /dev/zero is refused without waiting or filling the memory.
+NoteStatus ReadNoteFile(const std::string& noteFile, QByteArray& content)
+{
+    std::string bytes;
+    const library::RegularFile read = library::ReadRegularFile(noteFile, library::kMaxNoteFileBytes, bytes);
+    if (!read.ok()) {
+        return NoteStatus{false, "无法读取笔记文件" + Quoted(noteFile) + "：" + read.reasonZh()};
+    }
+    content = QByteArray::fromStdString(bytes);
+    return NoteStatus{};
+}
+
 } // namespace
 
 NoteSlot SlotOfTitle(std::string_view title)
@@ -163,18 +177,10 @@ LessonNotes::LessonNotes(std::string lessonPath)
     if (!file.exists()) {
         return;
     }
-    errno = 0;
-    if (QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly)) {
+    QByteArray content;
+    if (const NoteStatus read = ReadNoteFile(m_noteFile, content); !read.ok) {
         m_state = State::Unreadable;
-        m_loadError =
-            Failure("无法读取笔记文件", m_noteFile, QFileInfo(file).isDir() ? EISDIR : errno, file.errorString())
-                .message;
-        return;
-    }
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_state = State::Unreadable;
-        m_loadError = Failure("无法读取笔记文件", m_noteFile, errno, file.errorString()).message;
+        m_loadError = read.message;
         return;
     }
     m_state = State::Loaded;
@@ -322,13 +328,9 @@ NoteStatus LessonNotes::Save()
     FileLines base;
     QFile current(QString::fromStdString(m_noteFile));
     if (current.exists()) {
-        errno = 0;
-        if (!current.open(QIODevice::ReadOnly)) {
-            return Failure("无法读取笔记文件", m_noteFile, errno, current.errorString());
-        }
-        const QByteArray content = current.readAll();
-        if (current.error() != QFileDevice::NoError) {
-            return Failure("无法读取笔记文件", m_noteFile, errno, current.errorString());
+        QByteArray content;
+        if (NoteStatus read = ReadNoteFile(m_noteFile, content); !read.ok) {
+            return read;
         }
         base = Split(content);
     }
@@ -349,7 +351,10 @@ NoteStatus LessonNotes::SaveCopyTo(const std::string& file) const
 
 void LessonNotes::CreateIfMissing(int count)
 {
-    if (m_state != State::Missing || QFile::exists(QString::fromStdString(m_noteFile))) {
+    // Only a lesson of a library gets a note file: a folder with sentence files whose name says it
+    // is a lesson. A profile pointing at any other folder leaves it untouched.
+    if (m_state != State::Missing || count < 1 || !library::IsLessonFolder(m_lessonPath) ||
+        QFile::exists(QString::fromStdString(m_noteFile))) {
         return;
     }
     QByteArray content;

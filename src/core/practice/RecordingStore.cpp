@@ -29,6 +29,23 @@ std::string FolderPart(std::string part)
     return part;
 }
 
+// "20261211-093015-042.mp3": the names the store gives its recordings. Any other file in a
+// sentence's folder is the user's and is neither listed nor deleted.
+bool IsRecordingName(const std::string& name)
+{
+    constexpr std::string_view shape = "00000000-000000-000.mp3";
+    if (name.size() != shape.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const bool digit = name[i] >= '0' && name[i] <= '9';
+        if (shape[i] == '0' ? !digit : name[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 RecordingStore::RecordingStore(std::string root) : m_root(std::move(root)) {}
@@ -70,10 +87,13 @@ std::vector<std::string> RecordingStore::RecordingsOf(const std::string& audioPa
     for (fs::directory_iterator entry(library::PathOf(FolderOf(audioPath)), error), end; !error && entry != end;
          entry.increment(error)) {
         const fs::path& path = entry->path();
-        if (path.extension() == kExtension && entry->is_regular_file(error)) {
+        std::error_code typeError;
+        if (IsRecordingName(library::TextOf(path.filename())) && !entry->is_symlink(typeError) &&
+            entry->is_regular_file(typeError)) {
             names.push_back(library::TextOf(path));
         }
     }
+    // The names hold the time in fixed-width fields: their order is the order of the times.
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -111,10 +131,13 @@ std::string RecordingStore::Keep(const std::string& audioPath, const QByteArray&
         }
         return std::string();
     }
-    std::vector<std::string> recordings = RecordingsOf(audioPath);
-    if (recordings.size() > kKeptRecordings) {
-        recordings.resize(recordings.size() - kKeptRecordings);
-        for (const std::string& old : recordings) {
+    // The older of the store's own recordings go; the new one stays even when the clock was set
+    // back and its time is not the latest.
+    std::vector<std::string> older = RecordingsOf(audioPath);
+    std::erase(older, file);
+    if (older.size() >= kKeptRecordings) {
+        older.resize(older.size() - (kKeptRecordings - 1));
+        for (const std::string& old : older) {
             fs::remove(library::PathOf(old), error);
         }
     }

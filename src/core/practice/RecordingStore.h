@@ -22,12 +22,14 @@ public:
     /// lesson, file name without its extension), so that the same sentence opened by lesson or
     /// found by a search shares its recordings.
     std::string FolderOf(const std::string& audioPath) const;
-    /// Every kept recording of a sentence, oldest first.
+    /// Every recording the store made for a sentence (named as RecordingStamp names them; other
+    /// files in the folder are the learner's), oldest first by the time in the name.
     std::vector<std::string> RecordingsOf(const std::string& audioPath) const;
     /// The newest recording, or empty.
     std::string LastRecordingOf(const std::string& audioPath) const;
-    /// Writes a new recording atomically, named after `msSinceEpoch`, then deletes all but the
-    /// newest kKeptRecordings. Returns the file written, or empty with `why` (in Chinese).
+    /// Writes a new recording atomically, named after `msSinceEpoch`, then deletes the store's own
+    /// older recordings past the newest kKeptRecordings (the new one always stays, also when the
+    /// clock was set back). Returns the file written, or empty with `why` (in Chinese).
     std::string Keep(const std::string& audioPath, const QByteArray& mp3, std::int64_t msSinceEpoch, std::string* why);
 
     const std::string& root() const { return m_root; }

@@ -5,12 +5,13 @@
 #include <filesystem>
 
 #include <QByteArray>
-#include <QFile>
+#include <QStringList>
 #include <QString>
 #include <QStringDecoder>
 
 #include "grammar/TextRules.h"
 #include "grammar/WordListData.h"
+#include "library/RegularFiles.h"
 
 namespace lectoria::search {
 
@@ -108,11 +109,13 @@ std::string_view MarkIdOf(std::string_view entry)
 std::vector<std::string> ReadMarkFile(const std::string& path)
 {
     std::vector<std::string> entries;
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file of a text's size is read: a FIFO or a device in its place would hold
+    // every search.
+    std::string content;
+    if (!library::ReadRegularFile(path, library::kMaxTextFileBytes, content).ok()) {
         return entries;
     }
-    const QString text = DecodeMarkFile(file.readAll());
+    const QString text = DecodeMarkFile(QByteArray::fromStdString(content));
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         const std::string bytes = line.toStdString();
         // Surrounding blanks and a CR line end are invisible in an editor: they do not spoil a row.
