@@ -15,6 +15,7 @@
 #include "Stretch.h"
 #include "CliChecks.h"
 #include "ImportCommand.h"
+#include "Interrupts.h"
 #include "grammar/RuleTable.h"
 #include "grammar/TextRules.h"
 #include "grammar/WordListData.h"
@@ -320,6 +321,7 @@ int Scramble(const std::vector<std::string>& args, const Context& context)
     if (arguments->operands.size() != 2) {
         return context.Fail("scramble needs IN and OUT");
     }
+    const InterruptCleanup cleanup;
     if (const std::string problem = ScrambleSafely(arguments->operands[0], arguments->operands[1]); !problem.empty()) {
         return context.Fail(problem);
     }

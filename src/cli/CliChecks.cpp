@@ -13,6 +13,8 @@
 
 #include "grammar/RuleTable.h"
 #include "grammar/TextRules.h"
+#include "Interrupts.h"
+#include "library/RegularFiles.h"
 #include "library/SentenceAudio.h"
 
 namespace fs = std::filesystem;
@@ -232,55 +234,183 @@ std::string OneLine(std::string_view text)
     return line;
 }
 
-std::string ScrambleSafely(const std::string& in, const std::string& out)
+namespace {
+
+constexpr const char* kTemporaryMark = ".lectoria-";
+// A temporary name stays within the 255 bytes a file name may have.
+constexpr std::size_t kTemporaryNameBytes = 200;
+
+// ".NAME.lectoria-PID.": what every temporary file for NAME made by process PID starts with.
+std::string TemporaryPrefix(const std::string& name, long pid)
 {
+    return "." + name.substr(0, kTemporaryNameBytes) + kTemporaryMark + std::to_string(pid) + ".";
+}
+
+// Deletes the temporary files for `name` in `folder` that a process which has ended left behind
+// (killed before it could clean up); a file of a process still running is its own business.
+void RemoveStaleTemporaries(const fs::path& folder, const std::string& name)
+{
+    const std::string start = "." + name.substr(0, kTemporaryNameBytes) + kTemporaryMark;
     std::error_code error;
-    if (fs::equivalent(fs::path(in), fs::path(out), error)) {
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string entry = it->path().filename().string();
+        if (entry.compare(0, start.size(), start) != 0) {
+            continue;
+        }
+        const std::string rest = entry.substr(start.size());
+        const std::size_t dot = rest.find('.');
+        if (dot == 0 || dot == std::string::npos || rest.size() - dot - 1 != 6 ||
+            rest.find_first_not_of("0123456789") != dot) {
+            continue;
+        }
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) {
+            continue;
+        }
+        if (!library::ProcessAlive(std::stol(rest.substr(0, dot)))) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
+} // namespace
+
+StagedOutput::~StagedOutput()
+{
+    Discard();
+}
+
+void StagedOutput::Discard()
+{
+    if (m_temporary.empty()) {
+        return;
+    }
+    if (m_descriptor >= 0) {
+        ::close(m_descriptor);
+        m_descriptor = -1;
+    }
+    ::unlink(m_temporary.c_str());
+    ForgetTemporaryFile(m_temporary);
+    m_temporary.clear();
+}
+
+std::string StagedOutput::Begin(const std::string& in, const std::string& out)
+{
+    if (library::SameFile(in, out)) {
         return "IN and OUT are the same file ('" + out + "'); write to another file";
     }
+    int kindError = 0;
+    const library::FileKind kind = library::KindOf(out, &kindError);
+    if (kind == library::FileKind::Unknown) {
+        return "cannot write '" + out + "': " + std::strerror(kindError);
+    }
+    // Renaming over a FIFO or a device would replace the node itself (as root, /dev/null too).
+    if (kind != library::FileKind::Regular && kind != library::FileKind::Missing) {
+        return "cannot write '" + out + "': it " + library::KindText(kind);
+    }
     // Writing through a link writes the file it points to, as a plain write would.
-    fs::path target(out);
-    if (fs::is_symlink(target, error)) {
-        target = fs::weakly_canonical(target, error);
+    std::error_code error;
+    m_target = fs::path(out);
+    if (fs::is_symlink(m_target, error)) {
+        m_target = fs::weakly_canonical(m_target, error);
         if (error) {
             return "cannot write '" + out + "': " + error.message();
         }
     }
-    std::string temporary = target.string() + ".XXXXXX";
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) {
-        return "cannot write '" + out + "': " + std::strerror(errno);
+    const fs::path folder = m_target.parent_path();
+    const std::string name = m_target.filename().string();
+    RemoveStaleTemporaries(folder, name);
+
+    std::string temporary = (folder / (TemporaryPrefix(name, static_cast<long>(::getpid())) + "XXXXXX")).string();
+    {
+        const SignalsHeld held;
+        m_descriptor = ::mkstemp(temporary.data());
+        if (m_descriptor < 0) {
+            return "cannot write '" + out + "': " + std::strerror(errno);
+        }
+        m_temporary = temporary;
+        TrackTemporaryFile(m_temporary);
     }
     // mkstemp makes the file private; the result gets the mode an ordinary new file (or the old
     // OUT) would have.
     struct stat old;
     mode_t mode = 0;
-    if (::stat(target.c_str(), &old) == 0) {
+    if (::stat(m_target.c_str(), &old) == 0) {
         mode = old.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    ::fchmod(descriptor, mode);
-    ::close(descriptor);
+    ::fchmod(m_descriptor, mode);
+    m_out = out;
+    return std::string();
+}
 
-    const library::AudioResult result = library::ScrambleFile(in, temporary);
+bool StagedOutput::Write(const std::string& bytes, std::string& problem)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::write(m_descriptor, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            problem = "cannot write '" + m_out + "': " + std::strerror(count < 0 ? errno : ENOSPC);
+            return false;
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+std::string StagedOutput::Commit()
+{
+    if (m_descriptor >= 0) {
+        const int closed = ::close(m_descriptor);
+        m_descriptor = -1;
+        if (closed != 0) {
+            const std::string problem = "cannot write '" + m_out + "': " + std::strerror(errno);
+            Discard();
+            return problem;
+        }
+    }
+    // The target may have become a FIFO or a device since Begin looked.
+    const library::FileKind kind = library::KindOf(m_target.string());
+    if (kind != library::FileKind::Regular && kind != library::FileKind::Missing) {
+        Discard();
+        return "cannot write '" + m_out + "': it " + library::KindText(kind);
+    }
+    std::error_code error;
+    fs::rename(fs::path(m_temporary), m_target, error);
+    if (error) {
+        const std::string problem = "cannot write '" + m_out + "': " + error.message();
+        Discard();
+        return problem;
+    }
+    ForgetTemporaryFile(m_temporary);
+    m_temporary.clear();
+    return std::string();
+}
+
+std::string ScrambleSafely(const std::string& in, const std::string& out)
+{
+    StagedOutput output;
+    if (std::string problem = output.Begin(in, out); !problem.empty()) {
+        return problem;
+    }
+    const library::AudioResult result = library::ScrambleFile(in, output.path());
     if (!result.ok()) {
-        fs::remove(fs::path(temporary), error);
+        output.Discard();
         if (result.error == library::AudioError::SourceUnreadable) {
             return "cannot read " + result.detail;
         }
         const std::size_t reason = result.detail.rfind(": ");
         return "cannot write '" + out + "'" + (reason == std::string::npos ? "" : result.detail.substr(reason));
     }
-    fs::rename(fs::path(temporary), target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(fs::path(temporary), ignored);
-        return "cannot write '" + out + "': " + error.message();
-    }
-    return std::string();
+    return output.Commit();
 }
 
 } // namespace lectoria::cli

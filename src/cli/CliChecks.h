@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,9 +35,39 @@ std::string FolderProblem(const std::string& folder);
 /// `text` on one line: line breaks, tabs and other control bytes written as \n, \r, \t, \xHH.
 std::string OneLine(std::string_view text);
 
-/// Scrambles `in` into `out` through a temporary file beside `out` that then replaces it, so that
-/// a failure leaves `out` as it was. `out` naming the same file as `in` (also through a link) is
-/// refused. Empty on success, otherwise the message.
+/// An output file being written: a temporary file beside it (".OUT.lectoria-PID.XXXXXX") that
+/// replaces it by one rename, so that a failure leaves OUT as it was. The temporary file goes on
+/// every way out: a failure, the object's end, a termination signal (through InterruptCleanup);
+/// one a killed process left is deleted by the next command writing the same OUT.
+class StagedOutput
+{
+public:
+    StagedOutput() = default;
+    ~StagedOutput();
+    StagedOutput(const StagedOutput&) = delete;
+    StagedOutput& operator=(const StagedOutput&) = delete;
+
+    /// Refuses an OUT that is the same file as `in` (however spelt) or that exists and is not a
+    /// regular file (a FIFO, a device, a folder), then makes the temporary file. Empty on success,
+    /// otherwise the message.
+    std::string Begin(const std::string& in, const std::string& out);
+    /// The temporary file.
+    const std::string& path() const { return m_temporary; }
+    /// Writes all of `bytes` to the temporary file; false with `problem` set when it could not.
+    bool Write(const std::string& bytes, std::string& problem);
+    /// Puts the temporary file in OUT's place. Empty on success, otherwise the message.
+    std::string Commit();
+    /// Deletes the temporary file.
+    void Discard();
+
+private:
+    std::filesystem::path m_target;
+    std::string m_out;
+    std::string m_temporary;
+    int m_descriptor = -1;
+};
+
+/// Scrambles `in` into `out` through a StagedOutput. Empty on success, otherwise the message.
 std::string ScrambleSafely(const std::string& in, const std::string& out);
 
 } // namespace lectoria::cli

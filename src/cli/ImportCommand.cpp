@@ -1,10 +1,12 @@
 #include "ImportCommand.h"
 
+#include <atomic>
 #include <csignal>
 #include <map>
 #include <ostream>
 
 #include "Cli.h"
+#include "Interrupts.h"
 #include "EspeakSpeech.h"
 #include "GstAudioDecoder.h"
 #include "LameMp3Encoder.h"
@@ -100,7 +102,16 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
     platform::GstAudioDecoder decoder;
     platform::LameMp3Encoder encoder;
     platform::EspeakSpeech speech;
-    const import::ImportResult result = import::ImportLesson(request, {&decoder, &encoder, &speech});
+    // An interrupt or a termination cancels the import, which removes its unfinished lesson, and
+    // the command then ends by the signal as it would have.
+    std::atomic<bool> cancel{false};
+    const InterruptCleanup cleanup(&cancel);
+    const import::ImportResult result = import::ImportLesson(request, {&decoder, &encoder, &speech}, {}, &cancel);
+    if (result.error == import::ImportError::Cancelled) {
+        err << "lectoria-cli: " << import::ImportErrorMessage(result) << '\n';
+        cleanup.EndBySignal();
+        return 1;
+    }
     for (const import::SkippedCue& skipped : result.skipped) {
         err << "lectoria-cli: skipped the cue at " << skipped.startMs << " ms ("
             << import::SkipReasonText(skipped.reason) << ")" << (skipped.text.empty() ? "" : ": ") << skipped.text

@@ -4,9 +4,11 @@
 #include <ostream>
 
 #include "Cli.h"
+#include "CliChecks.h"
+#include "Interrupts.h"
 #include "RubberBandStretch.h"
 #include "SentenceDecoding.h"
-#include "notes/LessonNotes.h"
+#include "library/RegularFiles.h"
 #include "practice/WavFile.h"
 #include "reading/SpeedSchedule.h"
 
@@ -60,6 +62,19 @@ int Stretch(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const std::string& in = operands[0];
     const std::string& output = operands[1];
 
+    const InterruptCleanup cleanup;
+    StagedOutput staged;
+    // Checked before the work, so that a refused OUT costs nothing and IN is never read into itself.
+    if (const std::string problem = staged.Begin(in, output); !problem.empty()) {
+        return fail(problem);
+    }
+    // A FIFO would hold the decoder, /dev/zero would fill the memory.
+    if (const library::RegularFile source = library::OpenRegularFile(in, library::kMaxSentenceFileBytes);
+        !source.ok()) {
+        return fail("cannot read '" + in + "': " + (source.error != 0 ? "" : "it ") + source.reason());
+    } else {
+        library::CloseFile(source.descriptor);
+    }
     lectoria::import::PcmAudio audio;
     if (const import::MediaStatus decoded = platform::DecodeSentenceFile(in, audio); !decoded.ok()) {
         return fail("cannot decode '" + in + "': " + decoded.error);
@@ -69,9 +84,13 @@ int Stretch(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         !status.ok()) {
         return fail("cannot stretch '" + in + "': " + status.error);
     }
-    if (const notes::NoteStatus written = notes::WriteFileAtomically(output, practice::WavBytes(stretched));
-        !written.ok) {
-        return fail("cannot write '" + output + "'", kOutputError);
+    const QByteArray wav = practice::WavBytes(stretched);
+    std::string problem;
+    if (!staged.Write(std::string(wav.constData(), static_cast<std::size_t>(wav.size())), problem)) {
+        return fail(problem, kOutputError);
+    }
+    if (problem = staged.Commit(); !problem.empty()) {
+        return fail(problem, kOutputError);
     }
     out << output << '\t' << Seconds(audio) << '\t' << Seconds(stretched) << '\n';
     return 0;

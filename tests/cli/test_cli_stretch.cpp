@@ -4,6 +4,9 @@
 #include <fstream>
 #include <regex>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <gtest/gtest.h>
 
 #include "CliRunning.h"
@@ -113,6 +116,72 @@ TEST_F(StretchCommand, MistakesExitTwoAndAnUnwritableOutputOneLeavingTheOldFileW
     }
     std::ifstream kept(out, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+}
+
+// IN and OUT naming one file, however spelt: refused before anything is read or written, and the
+// sentence stays as it was.
+TEST_F(StretchCommand, TheSameFileAsInputAndOutputIsRefusedHoweverSpelt)
+{
+    const std::string before = test::ReadBytes(m_sentence);
+    const fs::path name = fs::path(m_sentence).filename();
+    fs::create_symlink(m_sentence, m_folder.path() / "link.sau");
+    fs::create_hard_link(m_sentence, m_folder.path() / "hard.sau");
+    fs::create_directory(m_folder.path() / "sub");
+    const std::string relative = fs::relative(m_sentence).string();
+    const std::vector<std::string> spellings = {
+        m_sentence,
+        (m_folder.path() / "link.sau").string(),
+        (m_folder.path() / "hard.sau").string(),
+        (m_folder.path() / "." / name).string(),
+        (m_folder.path() / "sub" / ".." / name).string(),
+        relative,
+        "./" + relative,
+    };
+    const std::size_t entries = std::distance(fs::directory_iterator(m_folder.path()), fs::directory_iterator());
+    for (const std::string& out : spellings) {
+        for (const bool swapped : {false, true}) {
+            const std::string in = swapped ? out : m_sentence;
+            const std::string target = swapped ? m_sentence : out;
+            const test::CliRun run = Cli({"stretch", in, target, "--speed", "0.7"});
+            EXPECT_EQ(run.status, 2) << in << " -> " << target;
+            EXPECT_NE(run.err.find("same file"), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(test::ReadBytes(m_sentence), before) << target;
+            EXPECT_TRUE(fs::is_symlink(m_folder.path() / "link.sau"));
+            EXPECT_EQ(std::distance(fs::directory_iterator(m_folder.path()), fs::directory_iterator()), entries);
+        }
+    }
+}
+
+// OUT a FIFO, a device node (as root a rename would replace it with a regular file), a folder or a
+// link to a FIFO: refused with the reason, the node left as it is.
+TEST_F(StretchCommand, OnlyRegularFilesAreReadAndWritten)
+{
+    const fs::path fifo = m_folder.path() / "pipe.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, m_folder.path() / "link-to-pipe.wav");
+    fs::create_directory(m_folder.path() / "folder.wav");
+    std::vector<std::pair<fs::path, const char*>> outputs = {
+        {fifo, "FIFO"}, {m_folder.path() / "link-to-pipe.wav", "FIFO"}, {m_folder.path() / "folder.wav", "folder"}};
+    if (::geteuid() == 0) {
+        const fs::path device = m_folder.path() / "null-device.wav";
+        ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        outputs.emplace_back(device, "device");
+    }
+    for (const auto& [out, says] : outputs) {
+        const fs::file_type before = fs::symlink_status(out).type();
+        const test::CliRun run = Cli({"stretch", m_sentence, out.string(), "--speed", "0.7"});
+        EXPECT_EQ(run.status, 2) << out;
+        EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+        EXPECT_EQ(fs::symlink_status(out).type(), before) << out;
+    }
+    // Inputs that are no regular file are refused as well (see test_file_safety, which runs the
+    // program as a process, since such an input used to block it).
+    const std::string out = (m_folder.path() / "out.wav").string();
+    const test::CliRun folderIn = Cli({"stretch", (m_folder.path() / "folder.wav").string(), out, "--speed", "0.7"});
+    EXPECT_EQ(folderIn.status, 2);
+    EXPECT_NE(folderIn.err.find("folder"), std::string::npos) << folderIn.err;
+    EXPECT_FALSE(fs::exists(out));
 }
 
 } // namespace

@@ -160,6 +160,17 @@ ImportResult ImportLesson(const ImportRequest& request, const ImportServices& se
     if (!result.ok()) {
         return result;
     }
+    // Notes are kept for sentences 1..kMaxNoteLine; a note further on is refused now, before any
+    // audio is made, rather than lost.
+    for (const ImportedSentence& sentence : result.sentences) {
+        if (sentence.number > notes::kMaxNoteLine && !sentence.note.empty()) {
+            const std::string name = request.textPath.empty() ? request.timedTextPath : request.textPath;
+            return Failure(ImportError::BadRequest, name,
+                           name + ": sentence " + std::to_string(sentence.number) +
+                               " has a note, but notes are kept for sentences 1 to " +
+                               std::to_string(notes::kMaxNoteLine) + " only");
+        }
+    }
     const int total = static_cast<int>(result.sentences.size()) + (fromAudio ? 1 : 0);
     const auto report = [&progress, total](int done) {
         if (progress) {
@@ -260,8 +271,11 @@ ImportResult ImportLesson(const ImportRequest& request, const ImportServices& se
     }
 
     // Every sentence gets its line, so the file has as many lines as the lesson has sentences.
+    // Sentences past kMaxNoteLine are read as usual but have no line.
     for (const ImportedSentence& sentence : result.sentences) {
-        notesByNumber.emplace(sentence.number, std::string());
+        if (sentence.number <= notes::kMaxNoteLine) {
+            notesByNumber.emplace(sentence.number, std::string());
+        }
     }
     if (!notes::CreateNoteFile(JoinPath(staged.path(), NoteFileName(request.book, number)), notesByNumber).ok) {
         const std::string target = JoinPath(JoinPath(bookDir, lessonName), NoteFileName(request.book, number));
@@ -270,8 +284,30 @@ ImportResult ImportLesson(const ImportRequest& request, const ImportServices& se
     if (Cancelled(cancel)) {
         return Failure(ImportError::Cancelled, request.title, "cancelled");
     }
-    // Another import may have taken the number meanwhile: take the next free one then.
+    // The number is taken under the book's lock, from the lessons there now: imports running in
+    // other processes take theirs one after another, each a number of its own.
+    const BookLock lock(bookDir);
+    const std::string chosen =
+        request.lessonNumber.empty() ? NextLessonNumber(library::LessonFolders(bookDir)) : request.lessonNumber;
+    if (!request.lessonNumber.empty() && NumberTaken(bookDir, request.lessonNumber)) {
+        return Failure(ImportError::LessonExists, JoinPath(bookDir, "Lesson " + request.lessonNumber),
+                       "the book already has a lesson " + request.lessonNumber);
+    }
+    // A folder made meanwhile without the lock (by hand, by an older version) may still take a
+    // name: the next free number then.
     for (int attempt = 0;; ++attempt) {
+        const std::string next = attempt == 0 ? chosen : NextLessonNumber(library::LessonFolders(bookDir));
+        if (next != number) {
+            std::error_code error;
+            fs::rename(fs::path(JoinPath(staged.path(), NoteFileName(request.book, number))),
+                       fs::path(JoinPath(staged.path(), NoteFileName(request.book, next))), error);
+            if (error) {
+                const std::string target = JoinPath(bookDir, LessonFolderName(next, request.title));
+                return Failure(ImportError::WriteFailed, target, target + ": " + error.message());
+            }
+            number = next;
+            lessonName = LessonFolderName(number, request.title);
+        }
         const StagedLesson::Commit committed = staged.CommitAs(lessonName, reason);
         if (committed == StagedLesson::Commit::Done) {
             break;
@@ -283,15 +319,6 @@ ImportResult ImportLesson(const ImportRequest& request, const ImportServices& se
         if (!request.lessonNumber.empty() || attempt > 20) {
             return Failure(ImportError::LessonExists, target, target + ": a lesson of that name exists");
         }
-        const std::string next = NextLessonNumber(library::LessonFolders(bookDir));
-        std::error_code error;
-        fs::rename(fs::path(JoinPath(staged.path(), NoteFileName(request.book, number))),
-                   fs::path(JoinPath(staged.path(), NoteFileName(request.book, next))), error);
-        if (error) {
-            return Failure(ImportError::WriteFailed, target, target + ": " + error.message());
-        }
-        number = next;
-        lessonName = LessonFolderName(number, request.title);
     }
     result.lessonPath = JoinPath(bookDir, lessonName);
     return result;

@@ -1,6 +1,7 @@
 #include "import/StagedLesson.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,8 +9,11 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "library/RegularFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +39,70 @@ int RenameNoReplace(const std::string& from, const std::string& to)
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+constexpr std::string_view kStagingPrefix = ".import-";
+// A staging folder of an earlier version carries no process number; one this old is no longer
+// being written.
+constexpr auto kStaleAge = std::chrono::hours(24);
+
+// The process that made a staging folder, from its name ".import-PID-XXXXXX"; 0 for the older
+// ".import-XXXXXX"; -1 when the name is not a staging folder's.
+long StagingOwner(const std::string& name)
+{
+    if (name.compare(0, kStagingPrefix.size(), kStagingPrefix) != 0) {
+        return -1;
+    }
+    const std::string rest = name.substr(kStagingPrefix.size());
+    if (rest.size() == 6) {
+        return 0;
+    }
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || rest.size() - dash - 1 != 6 ||
+        rest.find_first_not_of("0123456789") != dash || dash > 12) {
+        return -1;
+    }
+    return std::stol(rest.substr(0, dash));
+}
+
 } // namespace
+
+void RemoveStaleStagedLessons(const std::string& bookDir)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(fs::path(bookDir), error), end; !error && it != end; it.increment(error)) {
+        const long owner = StagingOwner(it->path().filename().string());
+        std::error_code typeError;
+        if (owner < 0 || it->is_symlink(typeError) || !it->is_directory(typeError)) {
+            continue;
+        }
+        bool stale = false;
+        if (owner > 0) {
+            stale = !library::ProcessAlive(owner);
+        } else {
+            const auto changed = fs::last_write_time(it->path(), typeError);
+            stale = !typeError && fs::file_time_type::clock::now() - changed > kStaleAge;
+        }
+        if (stale) {
+            std::error_code ignored;
+            fs::remove_all(it->path(), ignored);
+        }
+    }
+}
+
+BookLock::BookLock(const std::string& bookDir)
+{
+    m_descriptor = ::open(bookDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_descriptor >= 0) {
+        while (::flock(m_descriptor, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+BookLock::~BookLock()
+{
+    if (m_descriptor >= 0) {
+        ::close(m_descriptor);
+    }
+}
 
 StagedLesson::~StagedLesson()
 {
@@ -56,14 +123,18 @@ bool StagedLesson::Begin(const std::string& bookDir, std::string& failedPath, st
     m_bookDir = bookDir;
     std::error_code status;
     if (!fs::is_directory(fs::path(bookDir), status)) {
-        if (::mkdir(bookDir.c_str(), 0777) != 0) {
+        // Another import may make the same new book at the same moment.
+        if (::mkdir(bookDir.c_str(), 0777) == 0) {
+            m_createdBook = true;
+        } else if (const int made = errno; made != EEXIST || !fs::is_directory(fs::path(bookDir), status)) {
             failedPath = bookDir;
-            error = std::strerror(errno);
+            error = std::strerror(made);
             return false;
         }
-        m_createdBook = true;
     }
-    std::string pattern = bookDir + "/.import-XXXXXX";
+    // Imports that were killed (or a window ended without its cleanup) left their folders.
+    RemoveStaleStagedLessons(bookDir);
+    std::string pattern = bookDir + "/" + std::string(kStagingPrefix) + std::to_string(::getpid()) + "-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) {

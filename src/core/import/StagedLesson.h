@@ -4,8 +4,26 @@
 
 namespace lectoria::import {
 
-/// A lesson folder being built: a hidden temporary folder inside the book folder that becomes the
-/// lesson by one rename, or disappears (with a book folder made for it) when it is not committed.
+/// Deletes the staging folders in a book folder that no running import owns: those of processes that
+/// have ended, and those of an earlier version older than a day.
+void RemoveStaleStagedLessons(const std::string& bookDir);
+
+/// Holds a book folder's lock while it lives, so that imports in several processes take lesson
+/// numbers one after another (waits for another holder).
+class BookLock
+{
+public:
+    explicit BookLock(const std::string& bookDir);
+    ~BookLock();
+    BookLock(const BookLock&) = delete;
+    BookLock& operator=(const BookLock&) = delete;
+
+private:
+    int m_descriptor = -1;
+};
+
+/// A lesson folder being built: a hidden temporary folder inside the book folder (".import-PID-XXXXXX") that becomes
+/// the lesson by one rename, or disappears (with a book folder made for it) when it is not committed.
 class StagedLesson
 {
 public:
