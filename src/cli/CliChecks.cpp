@@ -277,6 +277,52 @@ void RemoveStaleTemporaries(const fs::path& folder, const std::string& name)
 
 } // namespace
 
+PrivateTemporaryFile::PrivateTemporaryFile(const std::string& what)
+{
+    std::error_code error;
+    fs::path folder = fs::temp_directory_path(error);
+    if (error) {
+        folder = "/tmp";
+    }
+    const std::string start = "lectoria-" + what + "-";
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, start.size(), start) != 0) {
+            continue;
+        }
+        const std::string rest = name.substr(start.size());
+        const std::size_t dash = rest.find('-');
+        struct stat info;
+        if (dash == 0 || dash == std::string::npos || dash > 12 || rest.size() - dash - 1 != 6 ||
+            rest.find_first_not_of("0123456789") != dash || ::lstat(it->path().c_str(), &info) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+            continue;
+        }
+        if (!library::ProcessAlive(std::stol(rest.substr(0, dash)))) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+    std::string pattern = (folder / (start + std::to_string(::getpid()) + "-XXXXXX")).string();
+    const SignalsHeld held;
+    const int descriptor = ::mkstemp(pattern.data());
+    if (descriptor < 0) {
+        m_problem = "cannot make a temporary file in '" + folder.string() + "': " + std::strerror(errno);
+        return;
+    }
+    ::close(descriptor);
+    m_path = pattern;
+    TrackTemporaryFile(m_path);
+}
+
+PrivateTemporaryFile::~PrivateTemporaryFile()
+{
+    if (!m_path.empty()) {
+        ::unlink(m_path.c_str());
+        ForgetTemporaryFile(m_path);
+    }
+}
+
 StagedOutput::~StagedOutput()
 {
     Discard();

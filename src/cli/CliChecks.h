@@ -67,6 +67,26 @@ private:
     int m_descriptor = -1;
 };
 
+/// A private file in the system's temporary folder ("lectoria-WHAT-PID-XXXXXX") that goes on every
+/// way out: the object's end or a termination signal (through InterruptCleanup). Files of this
+/// kind that a killed process of this user left are removed when the next one is made.
+class PrivateTemporaryFile
+{
+public:
+    explicit PrivateTemporaryFile(const std::string& what);
+    ~PrivateTemporaryFile();
+    PrivateTemporaryFile(const PrivateTemporaryFile&) = delete;
+    PrivateTemporaryFile& operator=(const PrivateTemporaryFile&) = delete;
+
+    /// The file, or empty (with `problem` saying why) when none could be made.
+    const std::string& path() const { return m_path; }
+    const std::string& problem() const { return m_problem; }
+
+private:
+    std::string m_path;
+    std::string m_problem;
+};
+
 /// Scrambles `in` into `out` through a StagedOutput. Empty on success, otherwise the message.
 std::string ScrambleSafely(const std::string& in, const std::string& out);
 

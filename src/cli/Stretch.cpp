@@ -1,6 +1,7 @@
 #include "Stretch.h"
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 
 #include "Cli.h"
@@ -9,6 +10,7 @@
 #include "RubberBandStretch.h"
 #include "SentenceDecoding.h"
 #include "library/RegularFiles.h"
+#include "library/SentenceAudio.h"
 #include "practice/WavFile.h"
 #include "reading/SpeedSchedule.h"
 
@@ -75,8 +77,24 @@ int Stretch(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     } else {
         library::CloseFile(source.descriptor);
     }
+    // A sentence file is unscrambled into a temporary file of this command's own, which an
+    // interrupt removes as well.
+    const bool sentenceFile = in.size() > 4 && in.compare(in.size() - 4, 4, ".sau") == 0;
+    std::optional<PrivateTemporaryFile> plain;
+    if (sentenceFile) {
+        plain.emplace("stretch");
+        if (plain->path().empty()) {
+            return fail(plain->problem(), kOutputError);
+        }
+        if (const library::AudioResult unscrambled =
+                library::ScrambleFile(in, plain->path(), library::kMaxSentenceFileBytes);
+            !unscrambled.ok()) {
+            return fail("cannot read " + unscrambled.detail);
+        }
+    }
     lectoria::import::PcmAudio audio;
-    if (const import::MediaStatus decoded = platform::DecodeSentenceFile(in, audio); !decoded.ok()) {
+    if (const import::MediaStatus decoded = platform::DecodeSentenceFile(plain ? plain->path() : in, audio);
+        !decoded.ok()) {
         return fail("cannot decode '" + in + "': " + decoded.error);
     }
     lectoria::import::PcmAudio stretched;
