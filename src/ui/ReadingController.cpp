@@ -2,18 +2,16 @@
 // clock.
 #include "ReadingController.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QTimer>
 
 #include "CSpecialListBox.h"
 #include "DeferredMedia.h"
 #include "NotesKeeper.h"
+#include "ReadingTimers.h"
 #include "SentencePanes.h"
 #include "library/Library.h"
 #include "reading/IMediaPlayer.h"
@@ -31,12 +29,11 @@ ReadingController::ReadingController(settings::Settings& settings, reading::IMed
     m_player.SetAutoStart(true);
     m_player.SetPlayCount(1);
     m_panes = std::make_unique<SentencePanes>(controls.wholePane, controls.currentPane, controls.grammarPane);
-    m_pollTimer = new QTimer(this);
-    m_pollTimer->setInterval(100);
-    m_loop = std::make_unique<reading::ReadingLoop>(m_settings, m_player, m_audio, *this, *this);
+    m_timers = new ReadingTimers([this] { m_loop->OnPollTick(); },
+                                 [this](reading::IReadingClock::Wait wait) { m_loop->OnWaitEnded(wait); }, this);
+    m_loop = std::make_unique<reading::ReadingLoop>(m_settings, m_player, m_audio, *m_timers, *this);
     m_renderer = std::make_unique<platform::DeferredRenderer>(m_audio.tempDir());
     m_loop->SetPractice(m_renderer.get(), nullptr);
-    connect(m_pollTimer, &QTimer::timeout, this, [this] { m_loop->OnPollTick(); });
     connect(m_controls.grammarPane, &QPlainTextEdit::textChanged, this, &ReadingController::OnGrammarPaneChanged);
 }
 
@@ -261,39 +258,6 @@ void ReadingController::UpdateStatusLine(const std::string& problem)
     m_controls.statusLine->setText(QString::fromStdString(text));
     m_controls.statusLine->setCursorPosition(0);
     m_statusShowsItem = false;
-}
-
-void ReadingController::StartPolling()
-{
-    m_pollTimer->start();
-}
-
-void ReadingController::StopPolling()
-{
-    m_pollTimer->stop();
-}
-
-void ReadingController::WaitPumping(int ms)
-{
-    // The user's commands keep working during the wait; the timer ends it even when nothing
-    // else happens. Qt's default timer for waits of 2 s and more may fire up to 5 % early, and
-    // a precise one may still wake a fraction of a millisecond early: the clock decides.
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop wait;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    connect(&timer, &QTimer::timeout, &wait, [&] {
-        const qint64 left = ms - clock.elapsed();
-        if (left > 0) {
-            timer.start(static_cast<int>(left));
-        } else {
-            wait.quit();
-        }
-    });
-    timer.start(std::max(ms, 0));
-    wait.exec();
 }
 
 void ReadingController::UpdatePlaylist()

@@ -20,6 +20,7 @@ namespace lectoria::ui {
 
 class CSpecialListBox;
 class NotesKeeper;
+class ReadingTimers;
 class SentencePanes;
 
 /// The controls the reading shows itself in; the window owns them.
@@ -39,7 +40,7 @@ struct ReadingControls
 /// Reading aloud in the window: owns the reading loop, its sentence audio and its clock, and
 /// fills the three panes and the status line from the position; the grammar pane's typing goes to
 /// the note of the sentence on screen.
-class ReadingController : public QObject, public reading::IReadingView, public reading::IReadingClock
+class ReadingController : public QObject, public reading::IReadingView
 {
     Q_OBJECT
 
@@ -72,15 +73,12 @@ public:
     /// The library file of the sentence shown, or empty when none is.
     std::string CurrentAudioPath() const;
 
-    // The loop's view and clock; public so that tests can drive the clock the window uses.
+    // The loop's view.
     std::string ItemText(int listIndex) const override;
     std::string AudioPath(int listIndex) const override;
     void ShowPanes(int position) override;
     void ClearPanes() override;
     void UpdateStatusLine(const std::string& problem) override;
-    void StartPolling() override;
-    void StopPolling() override;
-    void WaitPumping(int ms) override;
     void ShadowingFailed(const std::string& why) override;
 
 signals:
@@ -109,7 +107,7 @@ private:
     /// Makes the slowed and sped-up copies of the sentence; its files live in the audio's folder.
     std::unique_ptr<reading::ISpeechRenderer> m_renderer;
     std::unique_ptr<SentencePanes> m_panes;
-    QTimer* m_pollTimer = nullptr;
+    ReadingTimers* m_timers = nullptr;
     std::unique_ptr<reading::ReadingLoop> m_loop;
     std::string m_statusProblem;
     std::string m_listProblem;

@@ -33,11 +33,12 @@ public:
         m_nextTick = now + 100;
     }
     void StopPolling() override { m_polling = false; }
-    void WaitPumping(int ms) override
+    void StartWait(Wait wait, int ms) override
     {
         waits.push_back(ms);
-        RunUntil(now + ms);
+        m_waitsDue[wait] = now + ms;
     }
+    void CancelWait(Wait wait) override { m_waitsDue.erase(wait); }
 
     // Player.
     void Open(const std::string& path) override
@@ -60,7 +61,11 @@ public:
             if (!m_commands.empty()) {
                 next = std::min(next, m_commands.begin()->first);
             }
+            for (const auto& [wait, due] : m_waitsDue) {
+                next = std::min(next, due);
+            }
             now = next;
+            // At one moment: the user's commands, then the poll, then a wait that ends.
             if (!m_commands.empty() && m_commands.begin()->first <= now) {
                 const auto command = m_commands.begin()->second;
                 m_commands.erase(m_commands.begin());
@@ -70,6 +75,15 @@ public:
             if (m_polling && m_nextTick <= now) {
                 m_nextTick = now + 100;
                 loop->OnPollTick();
+                continue;
+            }
+            for (const auto& [wait, due] : m_waitsDue) {
+                if (due <= now) {
+                    const Wait ended = wait;
+                    m_waitsDue.erase(wait);
+                    loop->OnWaitEnded(ended);
+                    break;
+                }
             }
         }
     }
@@ -88,6 +102,7 @@ private:
     long m_nextTick = 0;
     long m_playingUntil = 0;
     std::multimap<long, std::function<void()>> m_commands;
+    std::map<Wait, long> m_waitsDue;
 };
 
 /// The window's side: list items backed by real files, and a record of what was shown.
@@ -473,6 +488,122 @@ private:
     std::string m_audioPath;
     long m_until = 0;
 };
+
+TEST_F(ReadingLoopTest, EveryCommandInEveryStateReturnsAtOnceAndLeadsWhereTheLearnerExpects)
+{
+    using State = reading::ReadingLoop::State;
+    enum class Key
+    {
+        F2Start,
+        F3Pause,
+        F4Stop,
+        PageUp,
+        PageDown,
+        OpenLesson, ///< another lesson opened: reading stops and a new playlist comes
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<long, Key>> before; ///< commands that lead into the state
+        long at;                                   ///< when the key is pressed
+        State stateBefore;
+        Key key;
+        State stateAfter;
+        std::vector<int> opened; ///< positions of the readings that begin in the 2.2 s from `at`
+        State stateLater;        ///< the state 2.2 s after `at`
+        int positionLater;
+    };
+    // Each sentence is read twice, clips last 1 s, the interval is 1 s: the readings of sentence 1
+    // begin at 0 and 2 s, its intervals run from 1 to 2 s and 3 to 4 s, sentence 2 begins at 4 s.
+    const std::vector<std::pair<long, Key>> reading{{0, Key::F2Start}};
+    const std::vector<std::pair<long, Key>> paused{{0, Key::F2Start}, {500, Key::F3Pause}};
+    const std::vector<std::pair<long, Key>> stopped{{0, Key::F2Start}, {500, Key::F4Stop}};
+    const std::vector<Case> cases{
+        {"F2 while idle", {}, 100, State::Idle, Key::F2Start, State::Playing, {1, 1}, State::Playing, 1},
+        {"F3 while idle", {}, 100, State::Idle, Key::F3Pause, State::Pausing, {}, State::Idle, 1},
+        {"PageDown while idle", {}, 100, State::Idle, Key::PageDown, State::Idle, {}, State::Idle, 2},
+        {"F3 while playing", reading, 500, State::Playing, Key::F3Pause, State::Pausing, {}, State::Idle, 1},
+        {"F4 while playing", reading, 500, State::Playing, Key::F4Stop, State::Stopping, {}, State::Idle, 1},
+        {"PageUp while playing", reading, 500, State::Playing, Key::PageUp, State::Playing, {3, 3}, State::Playing, 3},
+        {"PageDown during a repeat", reading, 2500, State::Playing, Key::PageDown, State::Playing, {2, 3},
+         State::Playing, 3},
+        {"F2 during the interval", reading, 1500, State::Interval, Key::F2Start, State::Interval, {1}, State::Interval,
+         1},
+        {"F3 during the interval", reading, 1500, State::Interval, Key::F3Pause, State::Pausing, {}, State::Idle, 1},
+        {"F4 during the interval", reading, 1500, State::Interval, Key::F4Stop, State::Stopping, {}, State::Idle, 1},
+        {"PageDown during the interval", reading, 1500, State::Interval, Key::PageDown, State::Playing, {2, 2},
+         State::Playing, 2},
+        {"a lesson opened during the interval", reading, 1500, State::Interval, Key::OpenLesson, State::Stopping, {},
+         State::Idle, 1},
+        {"F2 during the pause", paused, 700, State::Pausing, Key::F2Start, State::Playing, {1, 1}, State::Playing, 1},
+        {"F4 during the pause", paused, 700, State::Pausing, Key::F4Stop, State::Stopping, {}, State::Idle, 1},
+        {"PageDown during the pause", paused, 700, State::Pausing, Key::PageDown, State::Pausing, {}, State::Idle, 2},
+        {"a lesson opened while pausing", paused, 700, State::Pausing, Key::OpenLesson, State::Stopping, {},
+         State::Idle, 1},
+        {"F2 during the stop wait", stopped, 700, State::Stopping, Key::F2Start, State::Playing, {1, 1}, State::Playing,
+         1},
+        {"F3 during the stop wait", stopped, 700, State::Stopping, Key::F3Pause, State::Pausing, {}, State::Idle, 1},
+        {"PageUp during the stop wait", stopped, 700, State::Stopping, Key::PageUp, State::Stopping, {}, State::Idle,
+         3},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::filesystem::path tempDir = m_folder.path() / test.name;
+        library::SentenceAudioDecoder audio(tempDir.string() + "/");
+        ASSERT_TRUE(audio.CreateTempDir());
+        VirtualTime time;
+        settings::Settings settings;
+        settings.nRepeatPlayNum = 2;
+        settings.nDuration = 1;
+        reading::ReadingLoop loop(settings, time, audio, time, m_view);
+        time.loop = &loop;
+        loop.UpdatePlaylist({0, 1, 2});
+        const auto press = [&loop](Key key) {
+            switch (key) {
+            case Key::F2Start:
+                return loop.StartReading();
+            case Key::F3Pause:
+                return loop.PauseReading();
+            case Key::F4Stop:
+                return loop.StopReading();
+            case Key::PageUp:
+                return loop.PreviousSentence();
+            case Key::PageDown:
+                return loop.NextSentence();
+            case Key::OpenLesson:
+                loop.StopReading();
+                return loop.UpdatePlaylist({0, 1});
+            }
+        };
+        for (const auto& [when, key] : test.before) {
+            time.At(when, [&press, key = key] { press(key); });
+        }
+        State before = State::Idle;
+        State after = State::Idle;
+        long returnedAt = -1;
+        time.At(test.at, [&] {
+            before = loop.state();
+            press(test.key);
+            returnedAt = time.now;
+            after = loop.state();
+        });
+        time.RunUntil(test.at + 2200);
+
+        EXPECT_EQ(before, test.stateBefore);
+        EXPECT_EQ(returnedAt, test.at) << "the command waited before it returned";
+        EXPECT_EQ(after, test.stateAfter);
+        std::vector<int> opened;
+        for (std::size_t i = 0; i < time.openTimes.size(); ++i) {
+            if (time.openTimes[i] >= test.at) {
+                opened.push_back(time.positions[i]);
+            }
+        }
+        EXPECT_EQ(opened, test.opened);
+        EXPECT_EQ(loop.state(), test.stateLater);
+        EXPECT_EQ(loop.nowPlayNum(), test.positionLater);
+        loop.Shutdown();
+    }
+}
 
 class PracticeLoopTest : public ReadingLoopTest
 {

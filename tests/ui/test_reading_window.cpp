@@ -21,6 +21,7 @@
 
 #include "FakeMediaPlayer.h"
 #include "QSettingsProfile.h"
+#include "ReadingTimers.h"
 #include "MainWindowTesting.h"
 #include "TempFolder.h"
 #include "notes/LessonNotes.h"
@@ -211,9 +212,12 @@ TEST_F(ReadingWindowTest, HoveringAnItemShowsItsTextInTheStatusLine)
         << m_window->statusLine()->text().toStdString();
 }
 
-TEST_F(ReadingWindowTest, IntervalWaitsAreNeverShorterThanAsked)
+TEST(ReadingTimersTest, WaitsAreNeverShorterThanAskedAndTheWindowKeepsWorkingMeanwhile)
 {
-    reading::IReadingClock& clock = m_window->reading();
+    using Wait = reading::IReadingClock::Wait;
+    std::vector<Wait> ended;
+    int polls = 0;
+    ui::ReadingTimers timers([&] { ++polls; }, [&](Wait wait) { ended.push_back(wait); });
     for (const int ms : {2000, 3000}) {
         // Qt moves a coarse timer's wake-up to a nearby full second of the monotonic clock, so a
         // wait that starts just after one is where an early end would show.
@@ -221,11 +225,31 @@ TEST_F(ReadingWindowTest, IntervalWaitsAreNeverShorterThanAsked)
         while (duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() % 1000 != 50) {
             QTest::qSleep(1);
         }
+        ended.clear();
         QElapsedTimer elapsed;
         elapsed.start();
-        clock.WaitPumping(ms);
+        timers.StartWait(Wait::Interval, ms);
+        timers.StartPolling();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.empty(); }, ms + 2000));
+        timers.StopPolling();
         EXPECT_GE(elapsed.elapsed(), ms);
+        EXPECT_EQ(ended, std::vector<Wait>{Wait::Interval});
     }
+    EXPECT_GT(polls, 10) << "the poll ran while the wait was pending";
+}
+
+TEST(ReadingTimersTest, ACancelledWaitNeverEndsAndARestartedOneEndsOnce)
+{
+    using Wait = reading::IReadingClock::Wait;
+    std::vector<Wait> ended;
+    ui::ReadingTimers timers([] {}, [&](Wait wait) { ended.push_back(wait); });
+    timers.StartWait(Wait::Interval, 100);
+    timers.StartWait(Wait::Settle, 150);
+    timers.CancelWait(Wait::Interval);
+    timers.StartWait(Wait::Settle, 200);
+    QTest::qWait(400);
+    EXPECT_EQ(ended, std::vector<Wait>{Wait::Settle});
+    EXPECT_FALSE(timers.isWaiting(Wait::Settle));
 }
 
 } // namespace

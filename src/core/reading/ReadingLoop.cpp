@@ -17,6 +17,31 @@ ReadingLoop::ReadingLoop(settings::Settings& settings, IMediaPlayer& player, lib
     : m_settings(settings), m_player(player), m_audio(audio), m_clock(clock), m_view(view)
 {}
 
+ReadingLoop::State ReadingLoop::state() const
+{
+    if (m_isReading) {
+        switch (m_phase) {
+        case Phase::Reading:
+            return State::Playing;
+        case Phase::Recording:
+            return State::Recording;
+        case Phase::PlayingBack:
+            return State::PlayingBack;
+        case Phase::Interval:
+            return State::Interval;
+        }
+    }
+    switch (m_settling) {
+    case Settling::Pause:
+        return State::Pausing;
+    case Settling::Stop:
+        return State::Stopping;
+    case Settling::None:
+        break;
+    }
+    return State::Idle;
+}
+
 int ReadingLoop::nowPlayNum() const
 {
     return m_settings.nNowPlayNum;
@@ -68,7 +93,6 @@ void ReadingLoop::StartReading()
     }
     m_isReading = true;
     m_failuresInRow = 0;
-    ++m_moves;
     PlayPosition(true, true);
 }
 
@@ -77,11 +101,9 @@ void ReadingLoop::PauseReading()
     if (m_isReading) {
         StopPlayback();
         m_isReading = false;
-        ++m_moves;
         m_view.UpdateStatusLine(m_problem);
     }
-    m_clock.WaitPumping(1000);
-    DeleteIdleTempAudio();
+    StartSettling(Settling::Pause, 1000);
 }
 
 void ReadingLoop::StopReading()
@@ -89,15 +111,40 @@ void ReadingLoop::StopReading()
     if (m_isReading) {
         StopPlayback();
         m_isReading = false;
-        ++m_moves;
     }
     // Also when idle: a pause before the stop left the count in the middle of a sentence, and
     // the next start (or the next lesson) must begin with a full count at the first sentence.
     m_repeatRound = 1;
     m_settings.nNowPlayNum = 1;
     PlayPosition(true, false);
-    m_clock.WaitPumping(500);
-    DeleteIdleTempAudio();
+    StartSettling(Settling::Stop, 500);
+}
+
+void ReadingLoop::StartSettling(Settling settling, int ms)
+{
+    // The player may still hold the sentence's file for a moment after it was told to stop; the
+    // file goes when the wait ends. A start meanwhile reads at once and keeps its own file then.
+    m_settling = settling;
+    m_clock.StartWait(IReadingClock::Wait::Settle, ms);
+}
+
+void ReadingLoop::OnWaitEnded(IReadingClock::Wait wait)
+{
+    switch (wait) {
+    case IReadingClock::Wait::Settle:
+        if (m_settling != Settling::None) {
+            m_settling = Settling::None;
+            DeleteIdleTempAudio();
+        }
+        return;
+    case IReadingClock::Wait::Interval:
+        // A command during the interval cancels the wait; one that ends anyway finds nothing to do.
+        if (m_isReading && m_phase == Phase::Interval) {
+            m_phase = Phase::Reading;
+            MoveOnAfterInterval();
+        }
+        return;
+    }
 }
 
 void ReadingLoop::DeleteIdleTempAudio()
@@ -137,17 +184,15 @@ void ReadingLoop::MoveBy(int step)
     } else {
         m_settings.nNowPlayNum = position >= count || position < 1 ? 1 : position + 1;
     }
-    ++m_moves;
     // The reading count goes on: the new sentence gets the readings left of the current round.
     PlayPosition(true, true);
 }
 
 void ReadingLoop::Shutdown()
 {
-    if (m_isReading) {
-        m_isReading = false;
-        ++m_moves;
-    }
+    m_isReading = false;
+    m_settling = Settling::None;
+    m_clock.CancelWait(IReadingClock::Wait::Settle);
     // The window deletes the temporary audio next: the player must let go of it first.
     StopPlayback();
 }
@@ -176,6 +221,8 @@ void ReadingLoop::OnPollTick()
             ReadingEnded();
         }
         return;
+    case Phase::Interval:
+        return;
     }
 }
 
@@ -198,7 +245,6 @@ void ReadingLoop::ReadingEnded()
         m_clock.StopPolling();
         m_isReading = false;
         m_repeatRound = 1;
-        ++m_moves;
         // Back to where the silent round began, which is where the learner resumes once the sound
         // works again, rather than wherever the round happened to give up.
         if (m_failuresFrom >= 1 && m_failuresFrom <= chosenCount() && m_failuresFrom != m_settings.nNowPlayNum) {
@@ -264,16 +310,14 @@ void ReadingLoop::RecordingEnded()
 void ReadingLoop::WaitAndMoveOn()
 {
     m_clock.StopPolling();
-    const bool failed = m_readingFailed;
-    const unsigned moves = m_moves;
-    m_clock.WaitPumping(IntervalMs());
-    if (!m_isReading || moves != m_moves) {
-        // Stopped, paused, or moved to another sentence during the wait: that command has
-        // already decided what comes next.
-        return;
-    }
+    m_phase = Phase::Interval;
+    m_clock.StartWait(IReadingClock::Wait::Interval, IntervalMs());
+}
+
+void ReadingLoop::MoveOnAfterInterval()
+{
     // A sentence that cannot be heard is not repeated: it counts as read in full.
-    if (!failed && m_repeatRound < m_settings.nRepeatPlayNum) {
+    if (!m_readingFailed && m_repeatRound < m_settings.nRepeatPlayNum) {
         ++m_repeatRound;
         PlayPosition(false, false);
         return;
@@ -386,7 +430,9 @@ void ReadingLoop::ShowPosition(int position)
 
 void ReadingLoop::StopPlayback()
 {
+    // Whatever the command, the step the interval would have taken is no longer wanted.
     m_clock.StopPolling();
+    m_clock.CancelWait(IReadingClock::Wait::Interval);
     StopPractice();
     m_player.Stop();
 }

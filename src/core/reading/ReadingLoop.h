@@ -18,17 +18,28 @@ class IMediaPlayer;
 class IShadowRecorder;
 class ISpeechRenderer;
 
-/// Timer 2 and the interval wait; the window uses Qt timers and a nested event loop, tests
-/// use virtual time.
+/// The loop's timers: the 100 ms poll and its one-shot waits. Nothing here blocks: a wait
+/// that ends calls ReadingLoop::OnWaitEnded, and commands arriving meanwhile run as they come.
+/// The window uses Qt timers, tests use virtual time.
 class IReadingClock
 {
 public:
+    /// The loop's one-shot waits; each kind runs at most once at a time.
+    enum class Wait
+    {
+        Interval, ///< the interval after a reading
+        Settle,   ///< after a pause or stop, until the player has let go of the temporary audio
+    };
+
     virtual ~IReadingClock() = default;
     /// Starts the 100 ms poll that calls ReadingLoop::OnPollTick.
     virtual void StartPolling() = 0;
     virtual void StopPolling() = 0;
-    /// Waits `ms` milliseconds while the user's commands keep being handled.
-    virtual void WaitPumping(int ms) = 0;
+    /// Calls ReadingLoop::OnWaitEnded(wait) once, no sooner than `ms` milliseconds from now; a
+    /// wait of the same kind that is still running is replaced.
+    virtual void StartWait(Wait wait, int ms) = 0;
+    /// A wait that has not ended yet never ends.
+    virtual void CancelWait(Wait wait) = 0;
 };
 
 /// What the reading loop needs from the window: the list's items and the panes.
@@ -49,9 +60,24 @@ public:
 
 /// The playlist and the loop that reads it aloud: each selected sentence `nRepeatPlayNum`
 /// times with the chosen interval after every reading, endlessly, until paused or stopped.
+///
+/// The loop is a state machine driven by the user's commands, the poll (the player has
+/// finished) and the clock's waits; every call returns at once.
 class ReadingLoop
 {
 public:
+    /// Where the loop is; see state().
+    enum class State
+    {
+        Idle,        ///< not reading, nothing pending
+        Playing,     ///< a repetition of the sentence is being read
+        Recording,   ///< the learner is recorded after the reading (shadowing)
+        PlayingBack, ///< the learner's recording is played back
+        Interval,    ///< waiting the interval before the next repetition or sentence
+        Pausing,     ///< paused; the temporary audio is let go when the settle wait ends
+        Stopping,    ///< stopped; likewise
+    };
+
     ReadingLoop(settings::Settings& settings, IMediaPlayer& player, library::SentenceAudioDecoder& audio,
                 IReadingClock& clock, IReadingView& view);
 
@@ -64,6 +90,8 @@ public:
     void NextSentence();
     /// Timer 2: moves on when the player has finished the current reading.
     void OnPollTick();
+    /// A wait the loop started on its clock has ended.
+    void OnWaitEnded(IReadingClock::Wait wait);
     /// Ends reading for good (the window is closing) and releases the player's file; no wait.
     void Shutdown();
     /// Speaking practice: `renderer` plays repetitions at the speeds of the schedule, `recorder`
@@ -72,6 +100,7 @@ public:
     /// The speed list or the shadowing switch changed; a running repetition keeps its speed.
     void PracticeChanged();
 
+    State state() const;
     bool isReading() const { return m_isReading; }
     int chosenCount() const { return static_cast<int>(m_chosenIndices.size()); }
     const std::vector<int>& chosenIndices() const { return m_chosenIndices; }
@@ -94,18 +123,31 @@ public:
     bool isPlayingBack() const { return m_phase == Phase::PlayingBack; }
 
 private:
+    /// What a reading session is doing while m_isReading.
     enum class Phase
     {
         Reading,     ///< the sentence is being read (or the loop is idle)
         Recording,   ///< the learner is being recorded after the reading
         PlayingBack, ///< the learner's recording is being played
+        Interval,    ///< the interval wait runs
+    };
+    /// What the settle wait will end, if it runs.
+    enum class Settling
+    {
+        None,
+        Pause,
+        Stop,
     };
     /// The reading of the current repetition has ended: record the learner, or go on.
     void ReadingEnded();
     /// The recording has ended: play it back, or go on.
     void RecordingEnded();
-    /// Waits the interval and moves on to the next repetition or sentence.
+    /// Starts the interval wait; the next repetition or sentence follows when it ends.
     void WaitAndMoveOn();
+    /// The interval is over: the next repetition, or the next sentence.
+    void MoveOnAfterInterval();
+    /// Lets the player settle for `ms` before the temporary audio goes.
+    void StartSettling(Settling settling, int ms);
     bool StartRecording();
     /// Ends recording and playing back of the learner at once.
     void StopPractice();
@@ -137,15 +179,13 @@ private:
     /// Length of the sentence's audio at normal speed, or -1 when unknown.
     std::int64_t m_sentenceMs = -1;
     Phase m_phase = Phase::Reading;
+    Settling m_settling = Settling::None;
     /// The reading just heard could not be played: it is not repeated.
     bool m_readingFailed = false;
     std::string m_problem;
     /// Sentences in a row that could not be heard; a whole playlist of them stops reading.
     int m_failuresInRow = 0;
     int m_failuresFrom = 0; ///< the position where the failures in a row began
-    /// Changes whenever the loop moves by a command, so a wait that ends afterwards knows its
-    /// pending step is stale.
-    unsigned m_moves = 0;
 };
 
 /// The message that ends reading when no sentence of the playlist can be heard.
