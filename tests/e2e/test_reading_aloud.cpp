@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -132,10 +131,15 @@ TEST(ReadingAloud, AStartDuringThePauseWaitKeepsTheFileForEveryReading)
     ASSERT_TRUE(QTest::qWaitFor([&window] { return window->readingLoop().isReading(); }, 5000));
     QTest::qWait(300);
 
-    // F3, and F2 while the pause still waits before deleting the temporary audio.
-    QTimer::singleShot(300, window.get(), [&window] { QTest::keyClick(window->sentenceList(), Qt::Key_F2); });
+    // F3, and F2 while the pause still waits before deleting the temporary audio; the pause
+    // returns at once and the window goes on handling keys.
     QTest::keyClick(window->sentenceList(), Qt::Key_F3);
+    ASSERT_FALSE(window->readingLoop().isReading());
+    QTest::qWait(300);
+    QTest::keyClick(window->sentenceList(), Qt::Key_F2);
     ASSERT_TRUE(window->readingLoop().isReading());
+    // The pause's wait ends while the sentence is read again.
+    QTest::qWait(900);
     EXPECT_TRUE(fs::is_regular_file(window->audio().tempAudioPath())) << "the pause deleted the file being played";
 
     // The second reading of the sentence opens the same file again and plays it.
