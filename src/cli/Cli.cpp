@@ -207,6 +207,11 @@ int Match(const std::vector<std::string>& args, const Context& context)
     if (!engine) {
         return context.Fail(engineProblem);
     }
+    if (rule != arguments->options.end()) {
+        if (const std::string problem = grammar::RuleStringProblem(rule->second); !problem.empty()) {
+            return context.Fail("bad rule '" + rule->second + "': " + problem);
+        }
+    }
     if (topic != arguments->options.end()) {
         if (const std::string problem = CheckTopicSelection(BuiltRuleTable(), topic->second); !problem.empty()) {
             return context.Fail(problem);

@@ -42,6 +42,48 @@ TEST(CliMatch, LowerCasesAndPrintsVerdictAndMatchedWords)
     EXPECT_EQ(lines.out, "true\t an /\nfalse\t\n");
 }
 
+TEST(CliMatch, ARuleThatCannotBeMeantIsABadArgumentNamingTheProblem)
+{
+    const struct
+    {
+        std::string rule;
+        std::string named; // part of the message
+    } cases[] = {
+        {"((((+++///", "'('"},
+        {"a+b+c+d+e+f", "at most five"},
+        {" the +[abc]+++", "'['"},
+        {"+++ *ing +", "'*'"},
+        {"a|b+++", "'|'"},
+        {"a+b+c+d+e+", "this one has 6"},
+        {"a)b++++", "')'"},
+        {"+++ x {2} +", "'{'"},
+        {"++++ \\d", "'\\'"},
+        {"((((+++///+a+b", "at most five"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Cli({"match", "--rule", c.rule, "The cat sat."});
+        EXPECT_EQ(run.status, kUsageError) << c.rule;
+        EXPECT_EQ(run.out, "") << c.rule;
+        EXPECT_NE(run.err.find("lectoria-cli: bad rule '" + c.rule + "': "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    }
+}
+
+TEST(CliMatch, EveryRuleTheRulesCommandPrintsIsAccepted)
+{
+    const CliRun rules = Cli({"rules"});
+    ASSERT_EQ(rules.status, 0);
+    std::istringstream lines(rules.out);
+    int checked = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const std::string rule = line.substr(line.find('\t') + 1);
+        const CliRun run = Cli({"match", "--rule", rule, "The cat sat."});
+        ASSERT_EQ(run.status, 0) << line << "\n" << run.err;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
 TEST(CliLesson, ListsTitlesInReadingOrder)
 {
     TempFolder folder;

@@ -3,6 +3,7 @@
 #include "grammar/CompiledRule.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace lectoria::grammar {
 
@@ -237,6 +238,27 @@ TopicRule ParseTopicRule(std::string_view ruleString)
     rule.anyAfter = field(3);
     rule.erase = field(4);
     return rule;
+}
+
+std::string RuleStringProblem(std::string_view ruleString)
+{
+    static constexpr const char* kFieldNames[] = {"allOf", "anyOf", "noneOf", "anyAfter", "erase"};
+    static constexpr std::string_view kPatternCharacters = "()[]{}*|\\^";
+    const std::vector<std::string> fields = SplitList(ruleString, '+');
+    if (fields.size() > std::size(kFieldNames)) {
+        return "a rule has at most five '+'-separated fields (allOf+anyOf+noneOf+anyAfter+erase), this one has " +
+               std::to_string(fields.size());
+    }
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        const std::string field = std::string(kFieldNames[f]) + " field";
+        for (const char c : fields[f]) {
+            if (kPatternCharacters.find(c) != std::string_view::npos) {
+                return "the " + field + " holds '" + std::string(1, c) +
+                       "': entries are literal text joined by '/', with no grouping or wildcards";
+            }
+        }
+    }
+    return {};
 }
 
 bool CompileRule(TopicRule& rule)

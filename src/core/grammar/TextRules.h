@@ -66,6 +66,13 @@ enum class MatchEngine
 /// Parses "allOf+anyOf+noneOf+anyAfter+erase"; missing fields are empty, extra fields ignored.
 TopicRule ParseTopicRule(std::string_view ruleString);
 
+/// Why a rule string someone typed cannot be what they meant, in English, or "" when it is well
+/// formed. ParseTopicRule takes anything; this is for rules that come from outside the program:
+/// more than five fields, or a pattern character such as '(' or '*' (entries are literal text,
+/// there is no grouping or wildcard). Empty entries, blanks and odd bytes are rule text like any
+/// other: the built-in rules have them. Every built-in rule is well formed.
+std::string RuleStringProblem(std::string_view ruleString);
+
 /// The verdict of one rule on one sentence and the entries that satisfied it.
 struct MatchResult
 {
