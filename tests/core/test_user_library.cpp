@@ -4,6 +4,11 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -77,6 +82,35 @@ TEST_F(CopyMissingFilesTest, AFileThatCannotBeWrittenIsReportedAndLeavesNothingB
     // Once there is room, the next start completes it.
     EXPECT_EQ(CopyMissingFiles(Demo(), User()).copied, 1);
     EXPECT_EQ(ReadBytes(lesson / "01 Excuse me!.sau"), std::string(4096, 'a'));
+}
+
+TEST_F(CopyMissingFilesTest, AFullDiskIsToldOnceWithItsReason)
+{
+    // Far more sentence files than a 64 KiB file system holds, as a first start into a full home.
+    for (int i = 0; i < 60; ++i) {
+        m_folder.Write("demo" / kLesson / ("sentence " + std::to_string(i) + ".sau"), std::string(4096, 'b'));
+    }
+    const fs::path user = m_folder.path() / "user";
+    fs::create_directories(user);
+    if (::geteuid() != 0 || ::mount("tmpfs", user.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "a small file system can only be mounted by root";
+    }
+    const CopyReport report = CopyMissingFiles(Demo(), User());
+    std::vector<std::string> leftovers;
+    for (const auto& entry : fs::recursive_directory_iterator(user)) {
+        if (entry.path().filename().string().rfind(".lectoria-copy-", 0) == 0) {
+            leftovers.push_back(entry.path().string());
+        }
+    }
+    ::umount(user.c_str());
+    ASSERT_EQ(report.failures.size(), 1u) << testing::PrintToString(report.failures);
+    const std::string& message = report.failures.front();
+    EXPECT_NE(message.find(std::make_error_code(std::errc::no_space_on_device).message()), std::string::npos)
+        << message;
+    EXPECT_EQ(message.find(std::error_code().message()), std::string::npos) << message;
+    EXPECT_GT(report.copied, 0);
+    EXPECT_LT(report.copied, 63);
+    EXPECT_TRUE(leftovers.empty()) << testing::PrintToString(leftovers);
 }
 
 TEST_F(CopyMissingFilesTest, AMissingDemoLibraryIsReported)

@@ -1,5 +1,6 @@
 #include "library/UserLibrary.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -64,25 +65,40 @@ void Fail(CopyReport& report, const QString& what, const fs::path& path, const Q
     report.failures.push_back(message.toStdString());
 }
 
+// A full disk, a used-up quota or a read-only file system refuses every later file for the same
+// reason: one message says it, instead of one per file.
+bool RefusesEveryFile(const std::error_code& error)
+{
+    return error == std::errc::no_space_on_device || error == std::errc::read_only_file_system
+#ifdef EDQUOT
+           || error.value() == EDQUOT
+#endif
+        ;
+}
+
 // The file goes in under a hidden name first and is renamed into place only when it is whole;
 // QFile::rename never replaces an existing file, so a file the user made meanwhile stays theirs.
-void CopyOneFile(const fs::path& from, const fs::path& to, CopyReport& report)
+// Returns the reason a copy failed, or no error.
+std::error_code CopyOneFile(const fs::path& from, const fs::path& to, CopyReport& report)
 {
     const fs::path partial = to.parent_path() / (".lectoria-copy-" + to.filename().string());
     std::error_code error;
     if (!fs::copy_file(from, partial, fs::copy_options::overwrite_existing, error)) {
-        fs::remove(partial, error);
+        // Taking the partial file away must not overwrite the reason the copy failed.
+        std::error_code ignored;
+        fs::remove(partial, ignored);
         Fail(report, QStringLiteral("无法复制"), to, Reason(error));
-        return;
+        return error;
     }
     if (!QFile::rename(TextOf(partial), TextOf(to))) {
         fs::remove(partial, error);
         if (!fs::exists(to, error)) {
             Fail(report, QStringLiteral("无法复制"), to, QStringLiteral("改名失败"));
         }
-        return;
+        return {};
     }
     ++report.copied;
+    return {};
 }
 
 } // namespace
@@ -165,7 +181,10 @@ CopyReport CopyMissingFiles(const std::string& source, const std::string& destin
                 entry.disable_recursion_pending();
             }
         } else if (entry->is_regular_file(error) && !fs::exists(fs::symlink_status(target, error))) {
-            CopyOneFile(entry->path(), target, report);
+            if (const std::error_code failed = CopyOneFile(entry->path(), target, report); RefusesEveryFile(failed)) {
+                report.failures.back() += QStringLiteral("；其余文件也没有复制").toStdString();
+                break;
+            }
         }
     }
     return report;
