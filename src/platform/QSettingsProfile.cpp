@@ -58,7 +58,28 @@ void QSettingsProfile::WriteString(const std::string& key, const std::string& va
 bool QSettingsProfile::Flush()
 {
     m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    switch (m_settings->status()) {
+    case QSettings::NoError:
+        return true;
+    case QSettings::AccessError:
+        return false;
+    case QSettings::FormatError:
+        break;
+    }
+    // The file held something that is not INI text when it was read (it counted as empty).
+    // QSettings keeps saying so after it has written the file anew, and it would say the same had
+    // the write failed: only reading the file back tells which.
+    const QSettings written(m_settings->fileName(), QSettings::IniFormat);
+    if (written.status() != QSettings::NoError) {
+        return false;
+    }
+    const QStringList keys = m_settings->allKeys();
+    for (const QString& key : keys) {
+        if (written.value(key).toString() != m_settings->value(key).toString()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QString QSettingsProfile::fileName() const
