@@ -6,6 +6,7 @@
 #include "import/CuePlan.h"
 #include "import/SentenceFileNames.h"
 #include "import/SilenceTrim.h"
+#include "import/TimedText.h"
 #include "library/Library.h"
 
 using namespace lectoria::import;
@@ -60,6 +61,58 @@ TEST(CuePlan, OverlappingCuesAreClippedAtTheNextStart)
     ASSERT_EQ(plan.skipped.size(), 1u);
     EXPECT_EQ(plan.skipped[0].text, "Tiny.");
     EXPECT_EQ(plan.skipped[0].reason, SkipReason::NoLength);
+}
+
+// Every cue of a timed text becomes a sentence or a skipped cue with its reason: nothing is
+// left out unsaid, whatever its time or the languages of its lines.
+TEST(CuePlan, ACueWhoseTimeCannotBeUsedIsSkippedWithItsReason)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+        std::vector<std::string> kept;
+        std::vector<std::pair<std::int64_t, std::string>> badTimes; // start as read, text shown
+    } cases[] = {
+        {"lrc", "[ti:Title]\n[length: 03:20]\n[00:01.00]Good morning. 早上好。\n[-00:02.00]Too early 太早了\n"
+                "[00:75.00]No such second 没有这一秒\n[1234567890:00.00]Far away 很远\n[00:03.00]Fine. 好。\n",
+         {"Good morning.", "Fine."},
+         {{-2000, "[-00:02.00] Too early 太早了"}, {75000, "[00:75.00] No such second 没有这一秒"},
+          {123456789000, "[1234567890:00.00] Far away 很远"}}},
+        {"srt",
+         "1\n00:00:01,000 --> 00:00:02,000\nGood morning.\n早上好。\n\n"
+         "2\n-00:00:02,000 --> 00:00:03,000\nToo early\n太早了\n\n"
+         "3\n00:00:99,000 --> 00:01:00,000\nNo such second 没有这一秒\n\n"
+         "4\n00:00:04,000 --> 00:0x:05,000\nGarbled end\n\n"
+         "5\n00:00:05,000 --> 00:00:06,000\nFine.\n",
+         {"Good morning.", "Fine."},
+         {{-2000, "-00:00:02,000 --> 00:00:03,000 Too early 太早了"},
+          {99000, "00:00:99,000 --> 00:01:00,000 No such second 没有这一秒"},
+          {4000, "00:00:04,000 --> 00:0x:05,000 Garbled end"}}},
+        {"vtt",
+         "WEBVTT\n\n00:01.000 --> 00:02.000\nGood morning.\n\n-00:02.000 --> 00:03.000\nToo early 太早了\n\n"
+         "00:05.000 --> 00:06.000\nFine.\n",
+         {"Good morning.", "Fine."},
+         {{-2000, "-00:02.000 --> 00:03.000 Too early 太早了"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TimedText timed = ParseTimedText(c.text, std::string("cues.") + c.name);
+        for (const std::int64_t duration : {std::int64_t{60000}, std::int64_t{-1}}) {
+            const CuePlan plan = PlanCues(timed, duration);
+            std::vector<std::string> kept;
+            for (const PlannedSentence& sentence : plan.sentences) {
+                kept.push_back(sentence.text);
+            }
+            EXPECT_EQ(kept, c.kept);
+            std::vector<std::pair<std::int64_t, std::string>> bad;
+            for (const SkippedCue& skipped : plan.skipped) {
+                EXPECT_EQ(skipped.reason, SkipReason::BadTime) << skipped.text;
+                bad.emplace_back(skipped.startMs, skipped.text);
+            }
+            EXPECT_EQ(bad, c.badTimes);
+        }
+    }
 }
 
 TEST(FileNames, UnsafeCharactersQuestionMarksAndLength)

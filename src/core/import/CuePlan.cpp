@@ -68,6 +68,12 @@ CuePlan PlanCues(const TimedText& timedText, std::int64_t durationMs)
         }
         plan.sentences.push_back(PlannedSentence{cue.startMs, end, sentence.text, sentence.note});
     }
+    for (const BadTimeCue& bad : timedText.badTimes) {
+        Cue cue;
+        cue.lines = bad.lines;
+        const std::string text = JoinedLines(cue);
+        plan.skipped.push_back(SkippedCue{bad.startMs, bad.timing + (text.empty() ? "" : " ") + text, SkipReason::BadTime});
+    }
     return plan;
 }
 
@@ -82,6 +88,8 @@ const char* SkipReasonText(SkipReason reason)
         return "starts after the end of the audio";
     case SkipReason::NoLength:
         return "no time left after clipping overlapping cues";
+    case SkipReason::BadTime:
+        return "its time is negative, out of range or cannot be read";
     }
     return "";
 }
@@ -97,6 +105,8 @@ const char* SkipReasonTextZh(SkipReason reason)
         return "开始时间超出音频结尾";
     case SkipReason::NoLength:
         return "与其他句子重叠，没有剩余时长";
+    case SkipReason::BadTime:
+        return "时间为负、超出范围或无法识别";
     }
     return "";
 }

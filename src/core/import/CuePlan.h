@@ -15,6 +15,7 @@ enum class SkipReason
     NotEnglish, ///< no English letter (a Chinese-only line, music marks ...)
     PastEnd,    ///< starts at or after the end of the audio
     NoLength,   ///< nothing left once overlapping cues are clipped
+    BadTime,    ///< its time is negative, out of range or cannot be read
 };
 
 /// A cue left out, for the list shown to the user.
@@ -43,7 +44,8 @@ struct CuePlan
 
 /// Sorts cues by start, gives LRC cues the next cue's start as their end (the last one the end
 /// of the audio), clips overlapping cues at the next start and every cue at the end of the
-/// audio, and skips empty, non-English, past-the-end and zero-length cues. `durationMs` < 0
+/// audio, and skips empty, non-English, past-the-end and zero-length cues and those whose time
+/// cannot be used (after the others). `durationMs` < 0
 /// means the length of the audio is not known yet (a preview before decoding).
 CuePlan PlanCues(const TimedText& timedText, std::int64_t durationMs);
 

@@ -45,7 +45,7 @@ ImportResult ReadSentences(const ImportRequest& request, std::int64_t durationMs
             return Failure(ImportError::SourceUnreadable, request.timedTextPath, decoded.reason);
         }
         const TimedText timed = ParseTimedText(decoded.text, request.timedTextPath);
-        if (timed.cues.empty()) {
+        if (timed.cues.empty() && timed.badTimes.empty()) {
             return Failure(ImportError::NoSentences, request.timedTextPath,
                            request.timedTextPath + ": no timed cues found (expected LRC, SRT or WebVTT)");
         }
@@ -53,8 +53,10 @@ ImportResult ReadSentences(const ImportRequest& request, std::int64_t durationMs
         planned = std::move(plan.sentences);
         result.skipped = std::move(plan.skipped);
         if (planned.empty()) {
-            return Failure(ImportError::NoSentences, request.timedTextPath,
-                           request.timedTextPath + ": no cue holds an English sentence within the audio");
+            ImportResult failed = Failure(ImportError::NoSentences, request.timedTextPath,
+                                          request.timedTextPath + ": no cue holds an English sentence within the audio");
+            failed.skipped = std::move(result.skipped);
+            return failed;
         }
     } else {
         std::string text = request.text;

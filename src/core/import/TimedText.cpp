@@ -60,6 +60,46 @@ std::int64_t FractionMs(std::int64_t value, std::size_t digits)
     return value;
 }
 
+// Whether `text` starts like a time ("-0:01", "00:75.3", "12:"), so that failing to read it is
+// worth telling rather than a tag or a line of some other kind.
+bool LooksLikeTime(std::string_view text)
+{
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        text.remove_prefix(1);
+    }
+    return !text.empty() && IsDigit(text.front()) && text.find(':') != std::string_view::npos;
+}
+
+// A time read without any range checks, its sign kept: where a cue that cannot be used meant to
+// start. 0 when not even that reads.
+std::int64_t LooseTimeMs(std::string_view text)
+{
+    text = text.substr(0, text.find("-->"));
+    std::size_t i = text.find_first_not_of(" \t");
+    if (i == std::string_view::npos) {
+        return 0;
+    }
+    const bool negative = text[i] == '-';
+    i += (text[i] == '-' || text[i] == '+') ? 1 : 0;
+    std::int64_t ms = 0;
+    while (const auto part = ReadNumber(text, i)) {
+        ms = ms * 60 + *part;
+        if (i >= text.size() || text[i] != ':' || ms > (std::int64_t{1} << 40)) {
+            break;
+        }
+        ++i;
+    }
+    ms *= 1000;
+    if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+        ++i;
+        std::size_t digits = 0;
+        if (const auto fraction = ReadNumber(text, i, &digits)) {
+            ms += FractionMs(*fraction, digits);
+        }
+    }
+    return negative ? -ms : ms;
+}
+
 // "mm:ss", "mm:ss.xx", "mm:ss.xxx" or "mm:ss:xx" filling the whole of `tag`.
 std::optional<std::int64_t> ParseLrcTime(std::string_view tag)
 {
@@ -123,6 +163,12 @@ std::optional<std::int64_t> ParseClock(std::string_view text)
     }
     if (parts.size() < 2 || parts.size() > 3) {
         return std::nullopt;
+    }
+    // Only the leading part may run past 59: "00:00:75,000" is no time.
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+        if (parts[k] >= 60) {
+            return std::nullopt;
+        }
     }
     std::int64_t ms = 0;
     for (const std::int64_t part : parts) {
@@ -218,6 +264,14 @@ void ReadCueBlocks(const std::vector<std::vector<std::string>>& blocks, bool vtt
     for (const std::vector<std::string>& block : blocks) {
         for (std::size_t t = 0; t < block.size() && t < 2; ++t) {
             std::optional<Cue> cue = ParseTimingLine(block[t]);
+            if (!cue && block[t].find("-->") != std::string::npos) {
+                BadTimeCue bad{LooseTimeMs(block[t]), std::string(Trim(block[t])), {}};
+                for (std::size_t k = t + 1; k < block.size(); ++k) {
+                    bad.lines.push_back(StripAngleTags(vtt ? block[k] : StripBraceCodes(block[k])));
+                }
+                out.badTimes.push_back(std::move(bad));
+                break;
+            }
             if (!cue) {
                 continue;
             }
@@ -247,6 +301,7 @@ TimedText ParseLrc(std::string_view text)
     for (const std::string& raw : SplitLines(text)) {
         std::string_view rest = Trim(raw);
         Line line;
+        std::string_view badTime;
         while (!rest.empty() && rest.front() == '[') {
             const std::size_t close = rest.find(']');
             if (close == std::string_view::npos) {
@@ -265,10 +320,16 @@ TimedText ParseLrc(std::string_view text)
                 if (const auto number = ReadNumber(value, i); number && i == value.size()) {
                     offset = negative ? -*number : *number;
                 }
+            } else if (LooksLikeTime(tag)) {
+                badTime = tag;
             }
             rest = Trim(rest.substr(close + 1));
         }
         if (line.times.empty()) {
+            if (!badTime.empty()) {
+                out.badTimes.push_back(BadTimeCue{LooseTimeMs(badTime), "[" + std::string(badTime) + "]",
+                                                  {StripAngleTags(rest)}});
+            }
             continue;
         }
         line.text = StripAngleTags(rest);

@@ -23,11 +23,20 @@ struct Cue
     std::vector<std::string> lines;
 };
 
-/// The cues of a timed-text file in file order.
+/// A cue whose time cannot be used: negative, out of range (61 seconds) or garbled.
+struct BadTimeCue
+{
+    std::int64_t startMs = 0; ///< the time as far as it reads, sign kept; 0 when nothing reads
+    std::string timing;       ///< the time tag or timing line as the file has it
+    std::vector<std::string> lines;
+};
+
+/// The cues of a timed-text file in file order, and the ones whose time cannot be used.
 struct TimedText
 {
     TimedTextFormat format = TimedTextFormat::Lrc;
     std::vector<Cue> cues;
+    std::vector<BadTimeCue> badTimes;
 };
 
 /// LRC: one or more [mm:ss.xx] tags before each line's text, [offset:+/-ms] moving every tag
