@@ -21,7 +21,9 @@
 #include "TempFolder.h"
 #include "import/LessonBuilder.h"
 #include "library/Library.h"
+#include "library/SentenceAudio.h"
 #include "notes/LessonNotes.h"
+#include "practice/WavFile.h"
 
 using namespace lectoria;
 using lectoria::test::ChildProcess;
@@ -234,6 +236,53 @@ TEST(TemporaryFiles, TheNextScrambleRemovesWhatAKilledOneLeft)
     std::set<std::string> expected = names;
     expected.insert({"out.sau", "small.mp3"});
     EXPECT_EQ(Names(folder.path()), expected);
+}
+
+/// The files of the system's temporary folder that a stretch by process `pid` made.
+std::vector<std::string> StretchTemporaries(pid_t pid)
+{
+    std::vector<std::string> found;
+    const std::string start = "lectoria-stretch-" + std::to_string(pid) + "-";
+    for (const std::string& name : Names(fs::temp_directory_path())) {
+        if (name.rfind(start, 0) == 0) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+// stretch cut short by a signal: the unscrambled copy of the sentence and the output's temporary
+// file both go, OUT is not made, and the process ends by that signal.
+TEST(TemporaryFiles, ASignalledStretchLeavesNoTemporaryFile)
+{
+    TempFolder folder;
+    fs::create_directories(folder.path() / "logs");
+    import::PcmAudio tone;
+    tone.sampleRate = 16000;
+    tone.samples.resize(static_cast<std::size_t>(tone.sampleRate) * 120);
+    for (std::size_t i = 0; i < tone.samples.size(); ++i) {
+        tone.samples[i] = static_cast<std::int16_t>(((i * (3 + i / 16000 % 5)) / 16) % 2 == 0 ? 5000 : -5000);
+    }
+    const QByteArray wav = practice::WavBytes(tone);
+    const fs::path sentence = folder.path() / "01 Long.sau";
+    ASSERT_TRUE(library::WriteScrambledFile(std::string(wav.constData(), static_cast<std::size_t>(wav.size())),
+                                            sentence.string())
+                    .ok());
+    const fs::path out = folder.path() / "slow.wav";
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const std::set<std::string> names = Names(folder.path());
+        ChildProcess child(kProgram, {"stretch", sentence.string(), out.string(), "--speed", "0.7"},
+                           (folder.path() / "logs" / "run").string());
+        ASSERT_TRUE(ChildProcess::WaitFor(
+            [&] { return Names(folder.path()).size() > names.size() && !StretchTemporaries(child.pid()).empty(); }, 60))
+            << "the stretch made no temporary files";
+        child.Signal(signal);
+        const ChildProcess::End end = child.Wait(60);
+        ASSERT_FALSE(end.timedOut);
+        EXPECT_EQ(end.signal, signal) << end.err;
+        EXPECT_EQ(Names(folder.path()), names) << "signal " << signal;
+        EXPECT_TRUE(StretchTemporaries(child.pid()).empty()) << "signal " << signal;
+    }
 }
 
 /// Text of `count` short English sentences.
