@@ -246,26 +246,28 @@ std::string TemporaryPrefix(const std::string& name, long pid)
     return "." + name.substr(0, kTemporaryNameBytes) + kTemporaryMark + std::to_string(pid) + ".";
 }
 
-// Deletes the temporary files for `name` in `folder` that a process which has ended left behind
-// (killed before it could clean up); a file of a process still running is its own business.
-void RemoveStaleTemporaries(const fs::path& folder, const std::string& name)
+// Deletes the temporary files in `folder` that an output of this program was being written to
+// (".NAME.lectoria-PID.XXXXXX") by a process of this user that has ended (killed before it could
+// clean up); a file of a process still running is its own business, any other file the user's.
+void RemoveStaleTemporaries(const fs::path& folder)
 {
-    const std::string start = "." + name.substr(0, kTemporaryNameBytes) + kTemporaryMark;
+    const std::string mark = kTemporaryMark;
     std::error_code error;
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end;
          it.increment(error)) {
         const std::string entry = it->path().filename().string();
-        if (entry.compare(0, start.size(), start) != 0) {
+        const std::size_t at = entry.rfind(mark);
+        if (entry.size() < 2 || entry[0] != '.' || at == std::string::npos || at < 2) {
             continue;
         }
-        const std::string rest = entry.substr(start.size());
+        const std::string rest = entry.substr(at + mark.size());
         const std::size_t dot = rest.find('.');
-        if (dot == 0 || dot == std::string::npos || rest.size() - dot - 1 != 6 ||
+        if (dot == 0 || dot == std::string::npos || dot > 12 || rest.size() - dot - 1 != 6 ||
             rest.find_first_not_of("0123456789") != dot) {
             continue;
         }
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) {
+        struct stat info;
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
             continue;
         }
         if (!library::ProcessAlive(std::stol(rest.substr(0, dot)))) {
@@ -367,7 +369,7 @@ std::string StagedOutput::Begin(const std::string& in, const std::string& out)
     }
     const fs::path folder = m_target.parent_path();
     const std::string name = m_target.filename().string();
-    RemoveStaleTemporaries(folder, name);
+    RemoveStaleTemporaries(folder);
 
     std::string temporary = (folder / (TemporaryPrefix(name, static_cast<long>(::getpid())) + "XXXXXX")).string();
     {

@@ -38,7 +38,7 @@ std::string OneLine(std::string_view text);
 /// An output file being written: a temporary file beside it (".OUT.lectoria-PID.XXXXXX") that
 /// replaces it by one rename, so that a failure leaves OUT as it was. The temporary file goes on
 /// every way out: a failure, the object's end, a termination signal (through InterruptCleanup);
-/// one a killed process left is deleted by the next command writing the same OUT.
+/// those a killed process left in OUT's folder are deleted by the next command writing there.
 class StagedOutput
 {
 public:

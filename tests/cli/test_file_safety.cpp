@@ -211,8 +211,8 @@ TEST(TemporaryFiles, ASignalledScrambleLeavesNoTemporaryFile)
     }
 }
 
-// A scramble killed outright cannot clean up; the next one writing the same OUT removes what it
-// left, and never a file it did not make.
+// A scramble killed outright cannot clean up; the next one writing into that folder (to the same
+// OUT or another) removes what it left, and never a file it did not make.
 TEST(TemporaryFiles, TheNextScrambleRemovesWhatAKilledOneLeft)
 {
     TempFolder folder;
@@ -220,6 +220,8 @@ TEST(TemporaryFiles, TheNextScrambleRemovesWhatAKilledOneLeft)
     const fs::path out = folder.path() / "out.sau";
     folder.Write(".out.sau.mine", "the user's");
     folder.Write("out.sau.XXXXXX", "the user's");
+    folder.Write(".out.sau.lectoria-12x.abcdef", "the user's");
+    folder.Write(".lectoria-1.abcdef", "the user's");
     fs::create_directories(folder.path() / "logs");
     const std::set<std::string> names = Names(folder.path());
     {
@@ -231,10 +233,10 @@ TEST(TemporaryFiles, TheNextScrambleRemovesWhatAKilledOneLeft)
     }
     ASSERT_GT(Names(folder.path()).size(), names.size()) << "the killed scramble left nothing to clean";
     const fs::path small = folder.Write("small.mp3", "abc");
-    const test::CliRun run = Cli({"scramble", small.string(), out.string()});
+    const test::CliRun run = Cli({"scramble", small.string(), (folder.path() / "other.sau").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     std::set<std::string> expected = names;
-    expected.insert({"out.sau", "small.mp3"});
+    expected.insert({"other.sau", "small.mp3"});
     EXPECT_EQ(Names(folder.path()), expected);
 }
 
