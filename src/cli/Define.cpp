@@ -96,31 +96,9 @@ int Define(const std::vector<std::string>& args, std::ostream& out, std::ostream
     case dictionary::LookUpStatus::Found:
         break;
     }
-    std::vector<const dictionary::Part*> found;
-    for (const dictionary::Part& part : result.parts) {
-        if (part.found) {
-            found.push_back(&part);
-        }
-    }
-    if (result.parts.size() == 1) {
-        const dictionary::Entry& entry = found.front()->entry;
-        out << Field(entry.headword) << '\t' << Field(entry.phonetic) << '\t'
-            << Field(dictionary::MeaningsOnOneLine(entry.meanings)) << '\t' << dictionary::ExamNames(entry.tags)
-            << '\n';
-        return 0;
-    }
-    // A contraction or a hyphenated word: the word as written, then each part's entry in turn.
-    std::string phonetic;
-    std::string meanings;
-    int tags = 0;
-    for (const dictionary::Part* part : found) {
-        phonetic += (phonetic.empty() ? "" : " ") + part->entry.phonetic;
-        meanings += (meanings.empty() ? "" : "；") + part->entry.headword + "：" +
-                    dictionary::MeaningsOnOneLine(part->entry.meanings);
-        tags |= part->entry.tags;
-    }
-    out << Field(result.word) << '\t' << Field(phonetic) << '\t' << Field(meanings) << '\t'
-        << dictionary::ExamNames(tags) << '\n';
+    const dictionary::Summary summary = dictionary::Summarise(result);
+    out << Field(summary.headword) << '\t' << Field(summary.phonetic) << '\t' << Field(summary.meaning) << '\t'
+        << dictionary::ExamNames(summary.tags) << '\n';
     return 0;
 }
 

@@ -31,6 +31,7 @@
 #include "TitleBar.h"
 #include "WindowColours.h"
 #include "WindowCommands.h"
+#include "WordLookup.h"
 #include "library/Library.h"
 #include "reading/IMediaPlayer.h"
 
@@ -146,6 +147,13 @@ CParlivoDlg::CParlivoDlg(const MainWindowOptions& options, QWidget* parent)
     opening.dialogParent = this;
     opening.runners = this;
     m_opener = new LessonOpener(m_settings, opening, this);
+    WordLookupParts lookup;
+    lookup.currentPane = m_currentPane;
+    lookup.wholePane = m_wholePane;
+    lookup.dialogParent = this;
+    lookup.dictionaryFile = options.dictionaryFile;
+    lookup.wordBookFile = options.wordBookFile;
+    m_lookup = new WordLookup(lookup, this);
     BindCommands();
     PracticeParts practice;
     practice.speedCaption = m_speedCaption;
@@ -359,6 +367,7 @@ void CParlivoDlg::BindCommands()
     commands.Bind(kSetTitleColorCommand, [this] { m_colours->SetTitleColors(); });
     commands.Bind(kHelpCommand, [this] { ShowHelp(); });
     commands.Bind(kGrammarAnalysisCommand, [this] { AnalyseCurrentSentence(); });
+    commands.Bind(kWordBookCommand, [this] { m_lookup->ShowWordBook(); });
     commands.Bind(kCloseCommand, [this] { close(); });
     commands.Bind(kRestoreCommand, [this] { showNormal(); });
     commands.Bind(kMinimizeCommand, [this] { showMinimized(); });
@@ -405,6 +414,9 @@ bool CParlivoDlg::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == button(1087) && event->type() == QEvent::Enter) {
         m_arranger->ShowVolumePopup();
+    }
+    if (widget == m_currentPane->viewport() || widget == m_wholePane->viewport()) {
+        m_lookup->WatchPaneMouse(widget, event);
     }
     if (ours && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

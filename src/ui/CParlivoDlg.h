@@ -47,6 +47,7 @@ class SpeakingPractice;
 class TitleBar;
 class WindowColours;
 class WindowCommands;
+class WordLookup;
 
 /// What the main window is built from; tests replace the profile, the player and the folders.
 struct MainWindowOptions
@@ -58,6 +59,8 @@ struct MainWindowOptions
     bool libraryChosen = false;                   ///< the user named libraryRoot: a saved lesson elsewhere moves there
     std::string demoLibrary;                      ///< lessons a new library gets; empty: none are copied
     reading::IShadowRecorder* recorder = nullptr; ///< null: the real recorder on the default input
+    std::string dictionaryFile;                   ///< empty: the dictionary the program ships
+    std::string wordBookFile;                     ///< empty: the word book in the user's data folder
 };
 
 /// The main window: owns the settings, the sentence list, the three panes, the reading
@@ -100,6 +103,8 @@ public:
     ReadingController& reading() const { return *m_reading; }
     /// Every note the window has shown or taken, by lesson; saved as the user goes.
     NotesKeeper& notesKeeper() const { return *m_notes; }
+    /// Looking up a clicked word, and the word book.
+    WordLookup& wordLookup() const { return *m_lookup; }
 
     /// Brings back the last text or topic search, selects everything and starts reading.
     /// Normally run by the first tick of the start-up timer.
@@ -185,6 +190,7 @@ private:
     WindowColours* m_colours = nullptr;
     LessonOpener* m_opener = nullptr;
     CProgressCtrlStart* m_restoreProgress = nullptr;
+    WordLookup* m_lookup = nullptr;
     QTimer* m_startTimer = nullptr;
     std::unique_ptr<ReadingController> m_reading;
 };

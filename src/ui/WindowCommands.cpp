@@ -56,6 +56,7 @@ constexpr CommandEntry kCommands[] = {
     {kPlayBackRecordingCommand, "跟读后回放录音(&B)", 0, false},
     {kReplayRecordingCommand, "回放跟读录音(&P)\tF11", Qt::Key_F11, true},
     {kSpeechPictureCommand, "跟读对比(&V)\tF12", Qt::Key_F12, true},
+    {kWordBookCommand, "生词本(&B)\tCtrl+B", (Qt::CTRL | Qt::Key_B).toCombined(), true},
     {kCloseCommand, "关闭(&C)\tAlt+F4", 0, false},
     {kSwallowEscapeCommand, "", Qt::Key_Escape, false},
 };
@@ -64,7 +65,7 @@ constexpr CommandEntry kCommands[] = {
 constexpr std::pair<int, bool> kClientMenu[] = {
     {kCancelClientColorCommand, false}, {kSetClientColorCommand, true}, {kSetGrammarColorCommand, true},
     {kToggleListCommand, false},        {kToggleGrammarCommand, false}, {kToggleWholeCommand, true},
-    {kClientHelpCommand, false},
+    {kWordBookCommand, true},           {kClientHelpCommand, false},
 };
 
 QString ButtonTip(int id)

@@ -45,6 +45,8 @@ enum WindowCommandId : int
     kPlayBackRecordingCommand = 1207,
     kReplayRecordingCommand = 1208,
     kSpeechPictureCommand = 1209,
+    /// "生词本": the kept words.
+    kWordBookCommand = 1210,
     kSizeCommand = 0xF000,
     kMoveCommand = 0xF010,
     kMinimizeCommand = 0xF020,

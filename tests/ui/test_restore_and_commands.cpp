@@ -352,7 +352,7 @@ TEST_F(WindowFixture, MenusHoldTheirCommandsWithIcons)
     EXPECT_EQ(texts, (QStringList{QStringLiteral("取消窗口界面颜色(&Q)"), QStringLiteral("设置窗口界面颜色(&C)"),
                                   QStringLiteral("设置语法窗口颜色(&D)"), QStringLiteral("列表框显示开关(&L)\tF5"),
                                   QStringLiteral("语法框显示开关(&G)\tF6"), QStringLiteral("整句框显示开关(&W)\tF7"),
-                                  QStringLiteral("帮助系统")}));
+                                  QStringLiteral("生词本(&B)\tCtrl+B"), QStringLiteral("帮助系统")}));
     std::unique_ptr<QMenu> system(m_window->commands().CreateSystemMenu(m_window.get()));
     QList<int> ids;
     for (QAction* action : system->actions()) {

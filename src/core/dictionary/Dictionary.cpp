@@ -403,6 +403,33 @@ std::string MeaningsOnOneLine(const std::vector<std::string>& meanings)
     return line;
 }
 
+Summary Summarise(const LookUpResult& result)
+{
+    Summary summary;
+    std::vector<const Part*> found;
+    for (const Part& part : result.parts) {
+        if (part.found) {
+            found.push_back(&part);
+        }
+    }
+    if (found.empty()) {
+        summary.headword = result.word;
+        return summary;
+    }
+    if (result.parts.size() == 1) {
+        const Entry& entry = found.front()->entry;
+        return Summary{entry.headword, entry.phonetic, MeaningsOnOneLine(entry.meanings), entry.tags};
+    }
+    summary.headword = result.word;
+    for (const Part* part : found) {
+        summary.phonetic += (summary.phonetic.empty() ? "" : " ") + part->entry.phonetic;
+        summary.meaning += (summary.meaning.empty() ? "" : "；") + part->entry.headword + "：" +
+                           MeaningsOnOneLine(part->entry.meanings);
+        summary.tags |= part->entry.tags;
+    }
+    return summary;
+}
+
 std::string ShippedDictionaryPath()
 {
     const std::string folder = library::ShippedDataDirectory();

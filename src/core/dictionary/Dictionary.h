@@ -110,6 +110,18 @@ private:
     sqlite3_stmt* m_forms = nullptr;
 };
 
+/// A look-up on one line: what the command line prints and the word book keeps.
+struct Summary
+{
+    std::string headword; ///< the entry's; for a word of several parts, the word as written
+    std::string phonetic; ///< the parts' IPA, blank-separated
+    std::string meaning;  ///< the meanings on one line; each part's prefixed "headword："
+    int tags = 0;         ///< every part's exam lists
+};
+
+/// The found parts of `result` on one line.
+Summary Summarise(const LookUpResult& result);
+
 /// The exam lists of `tags` in Chinese, space-separated, from 中考 to GRE.
 std::string ExamNames(int tags);
 /// A frequency band a learner can read ("最常用 1000 词"), empty for a rare or unranked word.
