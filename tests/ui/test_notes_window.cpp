@@ -140,7 +140,8 @@ TEST_F(NotesWindowTest, SentencesWithoutAKeptLineShowThemselvesAndSaySoInTheNote
     {
         const char* current;
     };
-    for (const Case& c : {Case{"x "}, Case{"y."}, Case{"Excuse me!"}}) {
+    // Sentence numbers list by value: 99999999 before 2147483647.
+    for (const Case& c : {Case{"y."}, Case{"x "}, Case{"Excuse me!"}}) {
         EXPECT_EQ(m_window->currentSentencePane()->toPlainText(), QString::fromUtf8(c.current));
         EXPECT_TRUE(m_window->grammarPane()->isReadOnly()) << c.current;
         EXPECT_FALSE(m_window->grammarPane()->placeholderText().isEmpty()) << c.current;
