@@ -165,4 +165,13 @@ analysis::TopicMatcher ParserTopicMatcher(const std::string& selection, std::str
     return analysis::ParserTopicMatcher(platform::ProgramParserDesk(error), selection);
 }
 
+std::string ParseCacheNotice()
+{
+    std::string ignored;
+    const std::shared_ptr<analysis::ParserDesk> desk = platform::ProgramParserDesk(ignored);
+    const std::string path = desk ? desk->TakeCacheNotice() : std::string();
+    return path.empty() ? std::string()
+                        : "the parse cache '" + path + "' is held by another program; sentences were parsed without it";
+}
+
 } // namespace lectoria::cli

@@ -22,4 +22,8 @@ int Analyse(const std::vector<std::string>& args, std::istream& in, std::ostream
 /// parser or the cache cannot be had.
 analysis::TopicMatcher ParserTopicMatcher(const std::string& selection, std::string& error);
 
+/// Once after a search by the parser that could not use the parse cache because another program
+/// held it: a line saying so; else empty.
+std::string ParseCacheNotice();
+
 } // namespace lectoria::cli

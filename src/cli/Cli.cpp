@@ -413,6 +413,11 @@ int Search(const std::vector<std::string>& args, const Context& context)
         }
     }
     const search::SearchResults results = search::RunTopicSearch(BuiltRuleTable(), request);
+    if (request.topicMatcher) {
+        if (const std::string notice = ParseCacheNotice(); !notice.empty()) {
+            context.err << "lectoria-cli: " << notice << '\n';
+        }
+    }
     if (!results.problems.empty()) {
         if (const std::string problem = bookProblem(); !problem.empty()) {
             return context.Fail(problem);

@@ -25,12 +25,13 @@ void SearchWorker::Start(const search::SearchRequest& request, const grammar::Ru
     m_thread = QThread::create([self, request, table, byParser, cancel] {
         SearchOutcome outcome;
         search::SearchRequest asked = request;
+        std::shared_ptr<analysis::ParserDesk> desk;
         if (byParser && analysis::ParserCovers(asked.strSubjectGrammar)) {
             // Loading the parser's dictionary the first time takes a moment; it happens here, off
             // the window's thread.
             std::string error;
-            asked.topicMatcher =
-                analysis::ParserTopicMatcher(platform::MediaParserDesk(error), asked.strSubjectGrammar);
+            desk = platform::MediaParserDesk(error);
+            asked.topicMatcher = analysis::ParserTopicMatcher(desk, asked.strSubjectGrammar);
             if (!asked.topicMatcher) {
                 outcome.parserProblem = "无法使用句法分析(" + error + "),已按词表规则查找";
             }
@@ -44,6 +45,10 @@ void SearchWorker::Start(const search::SearchRequest& request, const grammar::Ru
             cancel.get());
         if (cancel->load()) {
             return;
+        }
+        if (const std::string held = desk && asked.topicMatcher ? desk->TakeCacheNotice() : std::string();
+            !held.empty()) {
+            outcome.parserProblem = "句法分析缓存 " + held + " 正被其他程序占用,这次没有用缓存,句子都重新分析了";
         }
         // A search cancelled after it posted its outcome reports nothing.
         PostUnlessCancelled(self, cancel, [outcome](SearchWorker* worker) { worker->Finish(outcome); });

@@ -19,7 +19,8 @@ namespace lectoria::ui {
 struct SearchOutcome
 {
     search::SearchResults results;
-    /// Why a search asked to go by the parser went by the word-list rules instead; else empty.
+    /// Why a search asked to go by the parser went by the word-list rules instead, or parsed every
+    /// sentence because another program held the parse cache; else empty.
     std::string parserProblem;
 };
 

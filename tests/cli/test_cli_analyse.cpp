@@ -1,11 +1,21 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "Cli.h"
 #include "CliRunning.h"
+#include "HeldDatabase.h"
+#include "TempFolder.h"
+#include "library/Library.h"
 
 using lectoria::test::Cli;
 using lectoria::test::CliRun;
@@ -52,6 +62,73 @@ TEST(CliAnalyse, BadArgumentsAreUsageErrors)
         EXPECT_EQ(run.status, 2) << args.back();
         EXPECT_TRUE(run.out.empty());
         EXPECT_FALSE(run.err.empty());
+    }
+}
+
+// Runs the command-line program itself with its data folder under `dataHome`; its output and its
+// messages go to files in `scratch`.
+CliRun RunProgram(const std::vector<std::string>& args, const std::filesystem::path& dataHome,
+                  const std::filesystem::path& scratch)
+{
+    const std::string outFile = (scratch / "out.txt").string();
+    const std::string errFile = (scratch / "err.txt").string();
+    std::vector<std::string> argv = {LECTORIA_CLI_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) {
+        pointers.push_back(arg.data());
+    }
+    pointers.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execv(pointers.front(), pointers.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const auto read = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    return CliRun{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read(outFile), read(errFile)};
+}
+
+TEST(CliSearchByParser, AParseCacheAnotherProgramHoldsIsPassedByAndNamedOnce)
+{
+    lectoria::test::TempFolder folder;
+    const std::string book = lectoria::library::BookNames().front();
+    for (int lesson = 1; lesson <= 3; ++lesson) {
+        const std::string name = "lib/" + book + "/Lesson 00" + std::to_string(lesson) + " Homework/";
+        folder.Write(name + "01 I have finished my homework..sau");
+        folder.Write(name + "02 She finished her work..sau");
+        folder.Write(name + "03 The work has been done..sau");
+    }
+    const std::vector<std::string> search = {"search", "--root", (folder.path() / "lib").string(), "--books", book,
+                                             "--topic", "时态+现在完成时", "--by", "parser"};
+    const std::filesystem::path cache = folder.path() / "data" / "Lectoria" / "parses.sqlite";
+    std::filesystem::create_directories(cache.parent_path());
+
+    for (const auto hold : {lectoria::test::HeldDatabase::Hold::Writing, lectoria::test::HeldDatabase::Hold::Exclusive}) {
+        std::filesystem::remove(cache);
+        lectoria::test::HeldDatabase other(cache.string(), hold);
+        ASSERT_TRUE(other.held());
+        const CliRun held = RunProgram(search, folder.path() / "data", folder.path());
+        other.Release();
+        EXPECT_EQ(held.status, 0) << held.err;
+        const std::string notice = "lectoria-cli: the parse cache '" + cache.string() + "' is held by another program";
+        EXPECT_NE(held.err.find(notice), std::string::npos) << held.err;
+        EXPECT_EQ(held.err.find(notice), held.err.rfind(notice)) << "said once: " << held.err;
+
+        const CliRun free = RunProgram(search, folder.path() / "data", folder.path());
+        EXPECT_EQ(free.status, 0) << free.err;
+        EXPECT_EQ(free.err, "");
+        EXPECT_EQ(held.out, free.out) << "the same sentences with or without the cache";
+        EXPECT_NE(free.out.find("The work has been done."), std::string::npos) << free.out;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HeldDatabase.h"
 #include "LinkGrammarParser.h"
 #include "TempFolder.h"
 #include "analysis/Analysis.h"
@@ -238,6 +239,55 @@ TEST(ParserSearch, FillParsesWhatIsNotKeptAndStopsWhenCancelled)
     fs::last_write_time(changed, fs::last_write_time(changed) + std::chrono::seconds(5));
     EXPECT_FALSE(FillParseCache(desk, folder.path().string(), book, {}, &cancelled));
     EXPECT_EQ(parser.calls, 4);
+}
+
+// A second program holding the cache file in a write transaction: the cache is set aside after
+// one short wait, every sentence is parsed as if there were no cache, and the caller is told once.
+TEST(ParseCache, AFileAnotherProgramHoldsIsSetAsideAndToldOnce)
+{
+    const struct
+    {
+        const char* name;
+        bool madeByUs; // the cache file exists, in write-ahead-log mode, before the other holds it
+        test::HeldDatabase::Hold hold;
+    } cases[] = {
+        {"writer on our file", true, test::HeldDatabase::Hold::Writing},
+        {"exclusive lock on our file", true, test::HeldDatabase::Hold::Exclusive},
+        {"exclusive lock on a file we never opened", false, test::HeldDatabase::Hold::Exclusive},
+        {"writer on a file we never opened", false, test::HeldDatabase::Hold::Writing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const std::string path = (folder.path() / "parses.sqlite").string();
+        std::string error;
+        if (c.madeByUs) {
+            ASSERT_TRUE(ParseCache::Open(path, error)) << error;
+        }
+        std::vector<std::string> files;
+        for (int i = 0; i < 20; ++i) {
+            files.push_back(folder.Write("Lesson 001 A/" + std::to_string(i) + " He runs..sau").string());
+        }
+        test::HeldDatabase other(path, c.hold);
+        ASSERT_TRUE(other.held());
+
+        std::unique_ptr<ParseCache> cache = ParseCache::Open(path, error);
+        ASSERT_TRUE(cache) << error;
+        auto counting = std::make_unique<CountingParser>();
+        CountingParser& parser = *counting;
+        ParserDesk desk(std::move(counting), std::move(cache));
+        for (int round = 0; round < 2; ++round) {
+            for (const std::string& file : files) {
+                const ParserAnalysis analysis = desk.AnalyseFile(file, "He runs.");
+                ASSERT_FALSE(analysis.findings.empty());
+                EXPECT_EQ(analysis.findings.front().topic, "时态+现在一般时");
+            }
+        }
+        EXPECT_EQ(parser.calls, 40) << "nothing could be kept, so every sentence was parsed";
+        EXPECT_EQ(desk.TakeCacheNotice(), path);
+        EXPECT_EQ(desk.TakeCacheNotice(), "") << "told once";
+        EXPECT_FALSE(desk.IsKept(files.front()));
+    }
 }
 
 TEST(ParseCache, AnUnwritableFolderIsAnError)

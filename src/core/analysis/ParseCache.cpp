@@ -1,5 +1,6 @@
 #include "analysis/ParseCache.h"
 
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -52,6 +53,15 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS parses (file TEXT PRIMARY KEY, modified INTEGER "
+                                     "NOT NULL, status INTEGER NOT NULL, message TEXT NOT NULL, findings TEXT NOT NULL)";
+
 std::string Column(sqlite3_stmt* statement, int column)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
@@ -73,21 +83,61 @@ std::unique_ptr<ParseCache> ParseCache::Open(const std::string& path, std::strin
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, kParseCacheBusyWaitMs);
     // Findings can always be had again by parsing, so a commit need not wait for the disk; the
-    // write-ahead log keeps the file whole if the program stops halfway.
+    // write-ahead log keeps the file whole if the program stops halfway. (A held file keeps its
+    // journal mode until a later start.)
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    std::unique_ptr<ParseCache> cache(new ParseCache(db, path));
     char* message = nullptr;
-    if (sqlite3_exec(db,
-                     "CREATE TABLE IF NOT EXISTS parses (file TEXT PRIMARY KEY, modified INTEGER NOT NULL, "
-                     "status INTEGER NOT NULL, message TEXT NOT NULL, findings TEXT NOT NULL)",
-                     nullptr, nullptr, &message) != SQLITE_OK) {
+    const int made = sqlite3_exec(db, kCreateTable, nullptr, nullptr, &message);
+    if (made != SQLITE_OK && !cache->SetAsideIfBusy(made)) {
         error = "cannot use the parse cache '" + path + "': " + (message != nullptr ? message : "unknown error");
         sqlite3_free(message);
-        sqlite3_close(db);
         return nullptr;
     }
-    return std::unique_ptr<ParseCache>(new ParseCache(db));
+    sqlite3_free(message);
+    cache->m_tableReady = made == SQLITE_OK;
+    return cache;
+}
+
+bool ParseCache::SetAsideIfBusy(int code) const
+{
+    const int primary = code & 0xff;
+    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) {
+        return false;
+    }
+    if (m_asideUntilMs == 0) {
+        m_notice = true;
+    }
+    m_asideUntilMs = NowMs() + kParseCacheAsideMs;
+    return true;
+}
+
+bool ParseCache::Usable() const
+{
+    if (m_asideUntilMs != 0) {
+        if (NowMs() < m_asideUntilMs) {
+            return false;
+        }
+        m_asideUntilMs = 0;
+    }
+    if (!m_tableReady) {
+        const int made = sqlite3_exec(m_db, kCreateTable, nullptr, nullptr, nullptr);
+        if (made != SQLITE_OK) {
+            SetAsideIfBusy(made);
+            return false;
+        }
+        m_tableReady = true;
+    }
+    return true;
+}
+
+bool ParseCache::TakeNotice()
+{
+    const bool notice = m_notice;
+    m_notice = false;
+    return notice;
 }
 
 ParseCache::~ParseCache()
@@ -97,13 +147,18 @@ ParseCache::~ParseCache()
 
 std::optional<ParserAnalysis> ParseCache::Find(const std::string& file, std::int64_t modified) const
 {
+    if (!Usable()) {
+        return std::nullopt;
+    }
     const Statement statement(m_db, "SELECT status, message, findings FROM parses WHERE file = ?1 AND modified = ?2");
     if (!statement) {
+        SetAsideIfBusy(sqlite3_errcode(m_db));
         return std::nullopt;
     }
     sqlite3_bind_text(statement.get(), 1, file.c_str(), static_cast<int>(file.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(statement.get(), 2, modified);
-    if (sqlite3_step(statement.get()) != SQLITE_ROW) {
+    if (const int step = sqlite3_step(statement.get()); step != SQLITE_ROW) {
+        SetAsideIfBusy(step);
         return std::nullopt;
     }
     ParserAnalysis analysis;
@@ -115,9 +170,13 @@ std::optional<ParserAnalysis> ParseCache::Find(const std::string& file, std::int
 
 bool ParseCache::Store(const std::string& file, std::int64_t modified, const ParserAnalysis& analysis)
 {
+    if (!Usable()) {
+        return false;
+    }
     const Statement statement(m_db, "INSERT OR REPLACE INTO parses (file, modified, status, message, findings) "
                                     "VALUES (?1, ?2, ?3, ?4, ?5)");
     if (!statement) {
+        SetAsideIfBusy(sqlite3_errcode(m_db));
         return false;
     }
     const std::string findings = Serialise(analysis.findings);
@@ -127,11 +186,16 @@ bool ParseCache::Store(const std::string& file, std::int64_t modified, const Par
     sqlite3_bind_text(statement.get(), 4, analysis.message.c_str(), static_cast<int>(analysis.message.size()),
                       SQLITE_TRANSIENT);
     sqlite3_bind_text(statement.get(), 5, findings.c_str(), static_cast<int>(findings.size()), SQLITE_TRANSIENT);
-    return sqlite3_step(statement.get()) == SQLITE_DONE;
+    const int step = sqlite3_step(statement.get());
+    SetAsideIfBusy(step);
+    return step == SQLITE_DONE;
 }
 
 int ParseCache::DropMissing()
 {
+    if (!Usable()) {
+        return 0;
+    }
     std::vector<std::string> missing;
     {
         const Statement statement(m_db, "SELECT file FROM parses");
@@ -147,8 +211,11 @@ int ParseCache::DropMissing()
     for (const std::string& file : missing) {
         const Statement statement(m_db, "DELETE FROM parses WHERE file = ?1");
         sqlite3_bind_text(statement.get(), 1, file.c_str(), static_cast<int>(file.size()), SQLITE_TRANSIENT);
-        if (statement && sqlite3_step(statement.get()) == SQLITE_DONE) {
+        const int step = statement ? sqlite3_step(statement.get()) : sqlite3_errcode(m_db);
+        if (step == SQLITE_DONE) {
             ++dropped;
+        } else if (SetAsideIfBusy(step)) {
+            break;
         }
     }
     return dropped;
@@ -156,6 +223,9 @@ int ParseCache::DropMissing()
 
 int ParseCache::Size() const
 {
+    if (!Usable()) {
+        return 0;
+    }
     const Statement statement(m_db, "SELECT COUNT(*) FROM parses");
     return statement && sqlite3_step(statement.get()) == SQLITE_ROW ? sqlite3_column_int(statement.get(), 0) : 0;
 }

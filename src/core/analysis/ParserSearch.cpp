@@ -51,6 +51,12 @@ ParserAnalysis ParserDesk::AnalyseSentence(std::string_view sentence)
     return AnalyseByParser(*m_parser, sentence);
 }
 
+std::string ParserDesk::TakeCacheNotice()
+{
+    const std::lock_guard lock(m_turn);
+    return m_cache->TakeNotice() ? m_cache->Path() : std::string();
+}
+
 TopicMatcher ParserTopicMatcher(std::shared_ptr<ParserDesk> desk, const std::string& selection)
 {
     if (!ParserCovers(selection) || !desk) {

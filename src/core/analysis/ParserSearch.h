@@ -25,6 +25,9 @@ public:
     bool IsKept(const std::string& file);
     /// The parser alone, for a sentence that is no file.
     ParserAnalysis AnalyseSentence(std::string_view sentence);
+    /// The cache file's path when the cache was set aside since the last call because another
+    /// program held it (findings were parsed instead of kept); else empty.
+    std::string TakeCacheNotice();
 
 private:
     std::mutex m_turn;
