@@ -8,7 +8,9 @@
 #include <link.h>
 #endif
 
+#include <QByteArrayView>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -127,13 +129,61 @@ private:
     std::string m_why;
 };
 
+/// The module file a path names, its suffix added when left out.
+QString ModuleFile(const QString& path)
+{
+    if (QFileInfo(path).isFile()) {
+        return path;
+    }
+#if defined(Q_OS_WIN)
+    return path + QStringLiteral(".dll");
+#elif defined(Q_OS_MACOS)
+    return path + QStringLiteral(".dylib");
+#else
+    return path + QStringLiteral(".so");
+#endif
+}
+
+/// Why the module file is not the one the build made, or empty. The build writes the file's
+/// SHA-256 beside it (`lectoria-media.so.sha256`, as sha256sum does) and the install writes it again
+/// for the file it installs. A library damaged inside, a byte changed in its code or its dynamic
+/// section, keeps its size and passes the loader's own checks, then ends the process the moment the
+/// loader or its code touches the damage: nothing short of the whole file's checksum catches every
+/// such change before it is loaded.
+QString NotAsBuilt(const QString& path)
+{
+    QFile module(ModuleFile(path));
+    if (!module.open(QIODevice::ReadOnly)) {
+        return QString(); // the loader says why it cannot be read
+    }
+    QFile sumFile(module.fileName() + QStringLiteral(".sha256"));
+    if (!sumFile.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("%1: 找不到校验文件 %2（%3），无法确认组件完好")
+            .arg(module.fileName(), sumFile.fileName(), sumFile.errorString());
+    }
+    const QByteArray expected = sumFile.read(64);
+    const qint64 size = module.size();
+    const uchar* bytes = size > 0 ? module.map(0, size) : nullptr;
+    const QByteArray copy = bytes == nullptr ? module.readAll() : QByteArray();
+    const QByteArrayView contents =
+        bytes != nullptr ? QByteArrayView(bytes, size) : QByteArrayView(copy.constData(), copy.size());
+    if (QCryptographicHash::hash(contents, QCryptographicHash::Sha256).toHex() == expected) {
+        return QString();
+    }
+    // Another library put in its place does not even name the entry the program looks for.
+    if (contents.indexOf(QByteArrayView(kMediaModuleEntry)) < 0) {
+        return QStringLiteral("%1: 不是 Lectoria 的声音和语法组件").arg(module.fileName());
+    }
+    return QStringLiteral("%1: 文件已损坏（与构建时记下的校验和不符），请重新安装 Lectoria").arg(module.fileName());
+}
+
 /// Why the module file at `path` is cut short, or empty. The dynamic linker maps a library's
 /// segments as its headers describe them, and touching one past the end of a cut file (a copy or
 /// an install that ran out of room) ends the process with SIGBUS instead of failing the load.
 QString CutShort(const QString& path)
 {
 #ifdef Q_OS_LINUX
-    QFile file(QFileInfo(path).isFile() ? path : path + QStringLiteral(".so"));
+    QFile file(ModuleFile(path));
     if (!file.open(QIODevice::ReadOnly)) {
         return QString(); // the loader says why it cannot be read
     }
@@ -201,7 +251,11 @@ QString DefaultMediaModulePath()
 
 MediaModule* LoadMediaModule(const QString& path, QString* why)
 {
-    if (const QString broken = CutShort(path); !broken.isEmpty()) {
+    QString broken = CutShort(path);
+    if (broken.isEmpty()) {
+        broken = NotAsBuilt(path);
+    }
+    if (!broken.isEmpty()) {
         if (why != nullptr) {
             *why = broken;
         }
@@ -212,7 +266,9 @@ MediaModule* LoadMediaModule(const QString& path, QString* why)
     const auto entry = reinterpret_cast<Entry>(file.resolve(kMediaModuleEntry));
     if (entry == nullptr) {
         if (why != nullptr) {
-            *why = file.errorString();
+            // A library that loads but lacks the entry gets Qt's "unknown error" for a reason.
+            *why = file.isLoaded() ? QStringLiteral("%1: 不是 Lectoria 的声音和语法组件").arg(file.fileName())
+                                   : file.errorString();
         }
         return nullptr;
     }

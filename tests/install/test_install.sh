@@ -50,6 +50,9 @@ done
 # The media module lies under the library folder the build chose (lib/ or lib/<multiarch>/).
 module=$(find "$prefix/lib" -path '*/lectoria/lectoria-media.so' 2>/dev/null | head -n1)
 [ -n "$module" ] || fail "not installed: the media module lectoria-media.so"
+# The program loads the module only when it matches the checksum installed beside it.
+(cd "$(dirname "$module")" && sha256sum --check --status lectoria-media.so.sha256) ||
+    fail "the media module does not match its installed checksum"
 for program in lectoria lectoria-cli; do
     [ -x "$prefix/bin/$program" ] || fail "not executable: bin/$program"
 done
@@ -80,6 +83,11 @@ if command -v cpack >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
         fail "cpack could not make the package"
     }
     deb=$(ls "$work"/package/lectoria_*.deb)
+    # The package strips the module: its checksum must be the stripped file's.
+    dpkg-deb --extract "$deb" "$work/unpacked"
+    packaged=$(find "$work/unpacked" -name lectoria-media.so | head -n1)
+    (cd "$(dirname "$packaged")" && sha256sum --check --status lectoria-media.so.sha256) ||
+        fail "the packaged media module does not match its packaged checksum"
     dpkg-deb --field "$deb" Depends | grep -q qt6-translations-l10n || fail "the package does not depend on Qt's translations"
     dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 || fail "the package's library dependencies are missing"
     dpkg-deb --contents "$deb" >"$work/contents.txt"

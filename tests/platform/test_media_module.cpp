@@ -3,12 +3,20 @@
 // before it asks for the module.
 #include "MediaModule.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 
 #include <QString>
 
@@ -75,6 +83,120 @@ TEST(MediaModuleTest, AModuleFileCutShortIsRefusedInsteadOfEndingTheProgram)
     QString why;
     EXPECT_EQ(platform::LoadMediaModule(QString::fromStdString(cut), &why), nullptr);
     EXPECT_TRUE(why.contains(QStringLiteral("文件不完整"))) << why.toStdString();
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteWhole(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+/// Where a named section of an ELF library lies in its file: offset and size; {0, 0} when absent.
+std::pair<std::size_t, std::size_t> SectionOf(const std::string& elf, const char* name)
+{
+    Elf64_Ehdr header{};
+    std::memcpy(&header, elf.data(), sizeof header);
+    const auto section = [&](std::size_t index) {
+        Elf64_Shdr entry{};
+        std::memcpy(&entry, elf.data() + header.e_shoff + index * header.e_shentsize, sizeof entry);
+        return entry;
+    };
+    const Elf64_Shdr names = section(header.e_shstrndx);
+    for (std::size_t i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr entry = section(i);
+        if (std::strcmp(elf.data() + names.sh_offset + entry.sh_name, name) == 0) {
+            return {entry.sh_offset, entry.sh_size};
+        }
+    }
+    return {0, 0};
+}
+
+TEST(MediaModuleTest, AModuleDamagedInsideIsRefusedWithItsReasonInsteadOfEndingTheProgram)
+{
+    // The same size as the real file, so nothing looks cut short: the loader would map it and the
+    // process would end in the loader or in the module's code.
+    const std::string whole = ReadWhole(LECTORIA_MEDIA_MODULE_FILE);
+    ASSERT_GT(whole.size(), 40000U);
+    const std::string checksum = ReadWhole(std::string(LECTORIA_MEDIA_MODULE_FILE) + ".sha256");
+    ASSERT_EQ(checksum.size(), 64 + 2 + std::string("lectoria-media.so\n").size());
+    const auto zeroSection = [](const char* name) {
+        return [name](std::string& bytes) {
+            const auto [offset, size] = SectionOf(bytes, name);
+            ASSERT_GT(size, 0U) << name;
+            std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), size, '\0');
+        };
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(std::string&)> damage;
+    } cases[] = {
+        {"code zeroed", zeroSection(".text")},
+        {"dynamic section zeroed", zeroSection(".dynamic")},
+        {"dynamic symbols zeroed", zeroSection(".dynsym")},
+        {"relocations zeroed", zeroSection(".rela.dyn")},
+        {"section headers zeroed",
+         [](std::string& bytes) {
+             Elf64_Ehdr header{};
+             std::memcpy(&header, bytes.data(), sizeof header);
+             std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(header.e_shoff),
+                         std::size_t{header.e_shnum} * header.e_shentsize, '\0');
+         }},
+        {"one byte in the middle", [](std::string& bytes) { bytes[bytes.size() / 2] ^= 0x01; }},
+        {"the last byte", [](std::string& bytes) { bytes.back() ^= 0x80; }},
+        {"the entry's address", [](std::string& bytes) { bytes[sizeof(Elf64_Ehdr) - 40] ^= 0x10; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const std::string damaged = (folder.path() / "lectoria-media.so").string();
+        std::string bytes = whole;
+        c.damage(bytes);
+        ASSERT_NE(bytes, whole);
+        WriteWhole(damaged, bytes);
+        WriteWhole(damaged + ".sha256", checksum);
+
+        QString why;
+        EXPECT_EQ(platform::LoadMediaModule(QString::fromStdString(damaged), &why), nullptr);
+        EXPECT_TRUE(why.contains(QStringLiteral("文件已损坏"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QString::fromStdString(damaged))) << why.toStdString();
+        // The program's name for the module, without its suffix, finds the same file.
+        QString again;
+        EXPECT_EQ(platform::LoadMediaModule(QString::fromStdString((folder.path() / "lectoria-media").string()), &again),
+                  nullptr);
+        EXPECT_EQ(again, why);
+    }
+}
+
+TEST(MediaModuleTest, AnotherLibraryOrAModuleWithoutItsChecksumIsRefusedWithItsReason)
+{
+    // Some other library put in the module's place: zlib, found where the system loads it from.
+    void* zlib = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(zlib, nullptr) << dlerror();
+    link_map* map = nullptr;
+    ASSERT_EQ(dlinfo(zlib, RTLD_DI_LINKMAP, &map), 0);
+    const std::string zlibBytes = ReadWhole(map->l_name);
+    dlclose(zlib);
+    const std::string checksum = ReadWhole(std::string(LECTORIA_MEDIA_MODULE_FILE) + ".sha256");
+
+    test::TempFolder folder;
+    const std::string module = (folder.path() / "lectoria-media.so").string();
+    WriteWhole(module, zlibBytes);
+    WriteWhole(module + ".sha256", checksum);
+    QString why;
+    EXPECT_EQ(platform::LoadMediaModule(QString::fromStdString(module), &why), nullptr);
+    EXPECT_EQ(why, QString::fromStdString(module) + QStringLiteral(": 不是 Lectoria 的声音和语法组件"));
+
+    // Without the checksum nothing says the file is whole: it is not loaded either.
+    WriteWhole(module, ReadWhole(LECTORIA_MEDIA_MODULE_FILE));
+    std::filesystem::remove(module + ".sha256");
+    EXPECT_EQ(platform::LoadMediaModule(QString::fromStdString(module), &why), nullptr);
+    EXPECT_TRUE(why.contains(QStringLiteral("找不到校验文件"))) << why.toStdString();
 }
 
 TEST(MediaModuleTest, WithoutTheModuleEveryPartFailsWithTheReason)
