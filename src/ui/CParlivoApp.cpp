@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QTimer>
 #include <QTranslator>
 
 #include "ButtonStyle.h"
@@ -57,32 +58,47 @@ int CParlivoApp::Run()
 
     platform::QSettingsProfile profile;
     platform::SingleInstance instance(profile.fileName());
-    switch (instance.Start()) {
+    const QString chosenLibrary =
+        parser.isSet(libraryOption) ? QDir(parser.value(libraryOption)).absolutePath() : QString();
+    switch (instance.Start(chosenLibrary)) {
     case platform::SingleInstance::Outcome::HandedOver:
         return 0;
     case platform::SingleInstance::Outcome::Failed:
         QMessageBox::critical(nullptr, QStringLiteral("Lectoria"),
-                              QStringLiteral("Lectoria 已在运行，但没有响应切换请求。\n"
-                                             "请先关闭正在运行的 Lectoria，再重新启动。"));
+                              instance.problem() + QStringLiteral("。\n请先关闭正在运行的 Lectoria，再重新启动。"));
         return 1;
+    case platform::SingleInstance::Outcome::Unguarded:
     case platform::SingleInstance::Outcome::Primary:
         break;
     }
 
     MainWindowOptions options;
     options.profile = &profile;
-    if (parser.isSet(libraryOption)) {
-        options.libraryRoot = QFile::encodeName(QDir(parser.value(libraryOption)).absolutePath()).toStdString();
+    if (!chosenLibrary.isEmpty()) {
+        options.libraryRoot = QFile::encodeName(chosenLibrary).toStdString();
         options.libraryChosen = true;
     }
     options.demoLibrary = library::DemoLibraryDirectory();
     CParlivoDlg window(options);
-    connect(&instance, &platform::SingleInstance::activationRequested, &window, [&window] {
-        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        window.show();
-        window.raise();
-        window.activateWindow();
-    });
+    connect(&instance, &platform::SingleInstance::activationRequested, &window,
+            [&window, demo = options.demoLibrary](const QString& library) {
+                window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+                window.show();
+                window.raise();
+                window.activateWindow();
+                if (!library.isEmpty()) {
+                    window.OpenAnotherLibrary(QFile::encodeName(library).toStdString(), demo);
+                }
+            });
+    if (!instance.problem().isEmpty()) {
+        // This copy runs, but another may start beside it: the user is told why, once the window is up.
+        const QString problem = instance.problem();
+        qWarning("Lectoria: %s", qUtf8Printable(problem));
+        QTimer::singleShot(0, &window, [&window, problem] {
+            QMessageBox::warning(&window, QStringLiteral("Lectoria"),
+                                 problem + QStringLiteral("。\n本程序照常运行；请不要同时再启动一个 Lectoria。"));
+        });
+    }
     // Shutdown and log-out leave through the window's own close path, which writes the notes.
     platform::TerminationSignals termination;
     connect(&termination, &platform::TerminationSignals::terminationRequested, &window, [&window] { window.close(); });

@@ -113,6 +113,11 @@ public:
     /// still going in.
     bool restoring() const;
 
+    /// Opens the library at `root` as `--library` does at start (a second start asked for it): its
+    /// default lesson, and `demoLibrary`'s lessons when the folder does not exist yet. Shows why
+    /// when it cannot. False when the library was not opened.
+    bool OpenAnotherLibrary(std::string root, const std::string& demoLibrary);
+
     /// Writes every edited note into its lesson's note file now; a failure is shown to the user.
     /// True when nothing is left unsaved.
     bool SaveNotes();

@@ -71,6 +71,37 @@ void CParlivoDlg::OpenLibrary(const MainWindowOptions& options)
     QTimer::singleShot(0, this, [this, text] { QMessageBox::warning(this, QStringLiteral("Lectoria"), text); });
 }
 
+bool CParlivoDlg::OpenAnotherLibrary(std::string root, const std::string& demoLibrary)
+{
+    const QString shown = QFile::decodeName(QByteArray::fromStdString(root));
+    std::error_code error;
+    const std::filesystem::path folder(library::FileSystemPath(root));
+    if (std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error)) {
+        QMessageBox::warning(this, QStringLiteral("Lectoria"), QStringLiteral("无法打开课文库 %1：它不是文件夹。").arg(shown));
+        return false;
+    }
+    if (restoring()) {
+        QMessageBox::information(this, QStringLiteral("Lectoria"),
+                                 QStringLiteral("正在恢复上次的课文，请稍后再打开课文库 %1。").arg(shown));
+        return false;
+    }
+    if (root.empty() || root.back() != library::kPathSeparator) {
+        root += library::kPathSeparator;
+    }
+    if (library::LibraryRootOf(m_settings.strFullPath) == root) {
+        return true;
+    }
+    // The notes typed so far belong to the lesson open now.
+    SaveNotes();
+    MainWindowOptions options;
+    options.libraryRoot = root;
+    options.libraryChosen = true;
+    options.demoLibrary = demoLibrary;
+    OpenLibrary(options);
+    m_opener->OpenLessonFolder(m_settings.strFullPath);
+    return true;
+}
+
 void CParlivoDlg::LayoutPanes()
 {
     m_arranger->Layout();

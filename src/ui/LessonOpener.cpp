@@ -173,6 +173,13 @@ void LessonOpener::OpenText()
     }
 }
 
+void LessonOpener::OpenLessonFolder(const std::string& lessonPath)
+{
+    SaveNotes();
+    SwitchToLesson(lessonPath);
+    m_parts.reading->UpdatePlaylist();
+}
+
 void LessonOpener::OpenTopic()
 {
     OpenTopicFrom({});

@@ -70,6 +70,8 @@ public:
     void ImportLesson();
     /// Lists the open lesson again in file order (text mode).
     void ReloadLesson();
+    /// Opens the lesson folder at `lessonPath` as a confirmed "打开文本" does, without the dialog.
+    void OpenLessonFolder(const std::string& lessonPath);
 
 private:
     /// The topic dialog from the stored search, with `preset` (when given) changing its choice.

@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <memory>
 
+#include <QApplication>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +114,45 @@ TEST_F(FirstStartTest, AChosenFolderThatIsNewGetsTheDemo)
     Start(fresh, true);
     EXPECT_EQ(m_window->sentenceList()->count(), 3);
     EXPECT_TRUE(fs::exists(fs::path(fresh) / kLesson / kNoteFile));
+}
+
+// A second start with `--library` hands the folder to the running window, which opens it as a
+// start with that option would have.
+TEST_F(FirstStartTest, TheRunningWindowOpensTheLibraryASecondStartNames)
+{
+    Start(UserLibrary(), false);
+    const std::string demo = (m_folder.path() / "demo").string() + "/";
+    m_folder.Write("mine 我的" / kLesson / "01 My own.sau", "audio");
+    const std::string mine = (m_folder.path() / "mine 我的").string();
+    EXPECT_TRUE(m_window->OpenAnotherLibrary(mine, demo));
+    EXPECT_EQ(m_window->settings().strFullPath, mine + "/" + kLesson.string());
+    ASSERT_EQ(m_window->sentenceList()->count(), 1);
+    EXPECT_EQ(m_window->sentenceList()->item(0)->text(), QStringLiteral("01 My own"));
+    EXPECT_FALSE(fs::exists(fs::path(mine) / kLesson / "02 Yes^.sau"))
+        << "a library that is there gets no demo lessons";
+
+    const std::string fresh = (m_folder.path() / "fresh").string();
+    EXPECT_TRUE(m_window->OpenAnotherLibrary(fresh + "/", demo));
+    EXPECT_EQ(m_window->sentenceList()->count(), 3);
+    EXPECT_TRUE(fs::exists(fs::path(fresh) / kLesson / kNoteFile));
+
+    // A file is no library: the window says so and keeps what it shows.
+    const std::string file = m_folder.Write("not a folder", "x").string();
+    QString shown;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    poll.start();
+    EXPECT_FALSE(m_window->OpenAnotherLibrary(file, demo));
+    poll.stop();
+    EXPECT_TRUE(shown.contains(QStringLiteral("不是文件夹"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromStdString(file))) << shown.toStdString();
+    EXPECT_EQ(m_window->settings().strFullPath, fresh + "/" + kLesson.string());
 }
 
 } // namespace
