@@ -144,9 +144,11 @@ QString ModuleFile(const QString& path)
 #endif
 }
 
-/// Why the module file is not the one the build made, or empty. The build writes the file's
-/// SHA-256 beside it (`lectoria-media.so.sha256`, as sha256sum does) and the install writes it again
-/// for the file it installs. A library damaged inside, a byte changed in its code or its dynamic
+/// Why the module file is not the one the build made, or empty. The build writes the file's MD5
+/// beside it (`lectoria-media.so.md5`, as md5sum does) and the install writes it again for the file
+/// it installs. MD5 is for damage, not for an attacker: it finds any changed byte and is Qt's
+/// quickest digest that CMake also computes (SHA-256 took two and a half times as long here), and
+/// this runs when the first sentence is read. A library damaged inside, a byte changed in its code or its dynamic
 /// section, keeps its size and passes the loader's own checks, then ends the process the moment the
 /// loader or its code touches the damage: nothing short of the whole file's checksum catches every
 /// such change before it is loaded.
@@ -156,18 +158,18 @@ QString NotAsBuilt(const QString& path)
     if (!module.open(QIODevice::ReadOnly)) {
         return QString(); // the loader says why it cannot be read
     }
-    QFile sumFile(module.fileName() + QStringLiteral(".sha256"));
+    QFile sumFile(module.fileName() + QStringLiteral(".md5"));
     if (!sumFile.open(QIODevice::ReadOnly)) {
         return QStringLiteral("%1: 找不到校验文件 %2（%3），无法确认组件完好")
             .arg(module.fileName(), sumFile.fileName(), sumFile.errorString());
     }
-    const QByteArray expected = sumFile.read(64);
+    const QByteArray expected = sumFile.read(32);
     const qint64 size = module.size();
     const uchar* bytes = size > 0 ? module.map(0, size) : nullptr;
     const QByteArray copy = bytes == nullptr ? module.readAll() : QByteArray();
     const QByteArrayView contents =
         bytes != nullptr ? QByteArrayView(bytes, size) : QByteArrayView(copy.constData(), copy.size());
-    if (QCryptographicHash::hash(contents, QCryptographicHash::Sha256).toHex() == expected) {
+    if (QCryptographicHash::hash(contents, QCryptographicHash::Md5).toHex() == expected) {
         return QString();
     }
     // Another library put in its place does not even name the entry the program looks for.

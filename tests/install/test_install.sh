@@ -51,7 +51,7 @@ done
 module=$(find "$prefix/lib" -path '*/lectoria/lectoria-media.so' 2>/dev/null | head -n1)
 [ -n "$module" ] || fail "not installed: the media module lectoria-media.so"
 # The program loads the module only when it matches the checksum installed beside it.
-(cd "$(dirname "$module")" && sha256sum --check --status lectoria-media.so.sha256) ||
+(cd "$(dirname "$module")" && md5sum --check --status lectoria-media.so.md5) ||
     fail "the media module does not match its installed checksum"
 for program in lectoria lectoria-cli; do
     [ -x "$prefix/bin/$program" ] || fail "not executable: bin/$program"
@@ -86,7 +86,7 @@ if command -v cpack >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
     # The package strips the module: its checksum must be the stripped file's.
     dpkg-deb --extract "$deb" "$work/unpacked"
     packaged=$(find "$work/unpacked" -name lectoria-media.so | head -n1)
-    (cd "$(dirname "$packaged")" && sha256sum --check --status lectoria-media.so.sha256) ||
+    (cd "$(dirname "$packaged")" && md5sum --check --status lectoria-media.so.md5) ||
         fail "the packaged media module does not match its packaged checksum"
     dpkg-deb --field "$deb" Depends | grep -q qt6-translations-l10n || fail "the package does not depend on Qt's translations"
     dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 || fail "the package's library dependencies are missing"

@@ -122,8 +122,8 @@ TEST(MediaModuleTest, AModuleDamagedInsideIsRefusedWithItsReasonInsteadOfEndingT
     // process would end in the loader or in the module's code.
     const std::string whole = ReadWhole(LECTORIA_MEDIA_MODULE_FILE);
     ASSERT_GT(whole.size(), 40000U);
-    const std::string checksum = ReadWhole(std::string(LECTORIA_MEDIA_MODULE_FILE) + ".sha256");
-    ASSERT_EQ(checksum.size(), 64 + 2 + std::string("lectoria-media.so\n").size());
+    const std::string checksum = ReadWhole(std::string(LECTORIA_MEDIA_MODULE_FILE) + ".md5");
+    ASSERT_EQ(checksum.size(), 32 + 2 + std::string("lectoria-media.so\n").size());
     const auto zeroSection = [](const char* name) {
         return [name](std::string& bytes) {
             const auto [offset, size] = SectionOf(bytes, name);
@@ -159,7 +159,7 @@ TEST(MediaModuleTest, AModuleDamagedInsideIsRefusedWithItsReasonInsteadOfEndingT
         c.damage(bytes);
         ASSERT_NE(bytes, whole);
         WriteWhole(damaged, bytes);
-        WriteWhole(damaged + ".sha256", checksum);
+        WriteWhole(damaged + ".md5", checksum);
 
         QString why;
         EXPECT_EQ(platform::LoadMediaModule(QString::fromStdString(damaged), &why), nullptr);
@@ -182,19 +182,19 @@ TEST(MediaModuleTest, AnotherLibraryOrAModuleWithoutItsChecksumIsRefusedWithItsR
     ASSERT_EQ(dlinfo(zlib, RTLD_DI_LINKMAP, &map), 0);
     const std::string zlibBytes = ReadWhole(map->l_name);
     dlclose(zlib);
-    const std::string checksum = ReadWhole(std::string(LECTORIA_MEDIA_MODULE_FILE) + ".sha256");
+    const std::string checksum = ReadWhole(std::string(LECTORIA_MEDIA_MODULE_FILE) + ".md5");
 
     test::TempFolder folder;
     const std::string module = (folder.path() / "lectoria-media.so").string();
     WriteWhole(module, zlibBytes);
-    WriteWhole(module + ".sha256", checksum);
+    WriteWhole(module + ".md5", checksum);
     QString why;
     EXPECT_EQ(platform::LoadMediaModule(QString::fromStdString(module), &why), nullptr);
     EXPECT_EQ(why, QString::fromStdString(module) + QStringLiteral(": 不是 Lectoria 的声音和语法组件"));
 
     // Without the checksum nothing says the file is whole: it is not loaded either.
     WriteWhole(module, ReadWhole(LECTORIA_MEDIA_MODULE_FILE));
-    std::filesystem::remove(module + ".sha256");
+    std::filesystem::remove(module + ".md5");
     EXPECT_EQ(platform::LoadMediaModule(QString::fromStdString(module), &why), nullptr);
     EXPECT_TRUE(why.contains(QStringLiteral("找不到校验文件"))) << why.toStdString();
 }
