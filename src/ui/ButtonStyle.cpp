@@ -50,37 +50,6 @@ QString IconPath(const QString& name)
     return QStringLiteral(":/icons/%1.svg").arg(name);
 }
 
-constexpr std::array<MainButton, 9> kMainButtons{{
-    {1082, "start", "开始朗读,热键为F2"},
-    {1083, "pause", "暂停朗读,热键为F3"},
-    {1084, "stop", "停止朗读,热键为F4"},
-    {1085, "previous", "朗读前一文本,热键为PageUp"},
-    {1086, "next", "朗读后一文本,热键为PageDown"},
-    {1087, "volume", "声音大小"},
-    {1088, "exit", "退出软件"},
-    {1010, "open-lesson", "按课文模式打开文本"},
-    {1011, "open-topic", "按语法主题模式打开文本"},
-}};
-
-struct CommandIconEntry
-{
-    int id;
-    const char* icon;
-};
-
-// Client menu, list menu, whole-sentence and large pane menus, and the items the window adds
-// to its system menu.
-constexpr std::array<CommandIconEntry, 32> kCommandIcons{{
-    {32796, "colour-off"},     {32794, "colour"},       {32786, "colour"},        {32789, "list-toggle"},
-    {32791, "grammar-toggle"}, {32790, "whole-toggle"}, {32831, "help"},          {32772, "select-all"},
-    {32773, "select-none"},    {32771, "delete-all"},   {32774, "delete"},        {32775, "move-up"},
-    {32776, "move-down"},      {32778, "open-lesson"},  {32798, "open-topic"},    {32797, "arrange"},
-    {32784, "colour"},         {32833, "help"},         {32788, "colour"},        {32832, "help"},
-    {32806, "colour"},         {32807, "open-topic"},   {32830, "help"},          {1202, "colour-off"},
-    {1203, "colour"},          {1201, "full-screen"},   {1204, "help"},           {1205, "analyse"},
-    {1206, "shadow"},          {1208, "replay"},        {1209, "speech-picture"}, {1210, "word-book"},
-}};
-
 /// An SVG icon that loads its file when it is first drawn. The window makes its commands' icons
 /// when it is built, but shows them only in menus; an SVG icon made at once loads the SVG library
 /// and its plug-ins before the window shows.
@@ -245,21 +214,6 @@ QIcon TintedIcon(const QString& name, settings::Rgb background, int size)
     }
     drawn.insert(key, icon);
     return icon;
-}
-
-std::span<const MainButton> MainWindowButtons()
-{
-    return kMainButtons;
-}
-
-QIcon CommandIcon(int commandId)
-{
-    for (const CommandIconEntry& entry : kCommandIcons) {
-        if (entry.id == commandId) {
-            return ToolIcon(QString::fromLatin1(entry.icon));
-        }
-    }
-    return QIcon();
 }
 
 IconButton::IconButton(const QString& iconName, QWidget* parent) : QPushButton(parent), m_iconName(iconName)

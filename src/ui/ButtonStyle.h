@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <utility>
 
 #include <QIcon>
@@ -31,21 +30,6 @@ QIcon ToolIcon(const QString& name);
 /// The same icon recoloured to stand out on `background` (light strokes on dark colours), drawn
 /// at `size` pixels.
 QIcon TintedIcon(const QString& name, settings::Rgb background, int size);
-
-/// A button of the main window's bottom bar: its control id, icon and tool tip.
-struct MainButton
-{
-    int id;
-    const char* icon;
-    const char* tip;
-};
-
-/// The nine styled buttons: 1082 … 1088, then the two mode buttons 1010 and 1011.
-std::span<const MainButton> MainWindowButtons();
-
-/// The icon a menu item shows for a command id of the client menu, the list menu, the pane menus
-/// or the system menu; a null icon for an id without one.
-QIcon CommandIcon(int commandId);
 
 /// A flat push button with an icon pair: the normal icon, and the hover icon while the pointer is
 /// over it; the background takes the hover and focus colours of `FlatButtonStyleSheet`.

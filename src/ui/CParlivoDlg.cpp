@@ -100,7 +100,7 @@ CParlivoDlg::CParlivoDlg(const MainWindowOptions& options, QWidget* parent)
     placed.client = m_client;
     placed.titleBar = m_titleBar;
     placed.band = m_band;
-    placed.button = [this](int id) { return button(id); };
+    placed.button = [this](WindowCommandId id) { return button(id); };
     placed.repeatList = m_repeatList;
     placed.intervalList = m_intervalList;
     placed.repeatCaption = m_repeatCaption;
@@ -223,7 +223,7 @@ bool CParlivoDlg::SaveProfile()
     return m_profile.Flush();
 }
 
-QPushButton* CParlivoDlg::button(int id) const
+QPushButton* CParlivoDlg::button(WindowCommandId id) const
 {
     for (const auto& [buttonId, button] : m_buttons) {
         if (buttonId == id) {
@@ -302,12 +302,16 @@ void CParlivoDlg::CreateControls()
     m_shadowButton->setIconSize(QSize(24, 24));
     m_shadowButton->setFocusPolicy(Qt::TabFocus);
 
-    for (const MainButton& entry : MainWindowButtons()) {
-        auto* button = new IconButton(QString::fromLatin1(entry.icon), m_client);
-        button->setToolTip(QString::fromUtf8(entry.tip));
-        button->setIconSize(entry.id == 1010 || entry.id == 1011 ? QSize(36, 36) : QSize(24, 24));
+    for (const CommandRow& row : CommandTable()) {
+        if (!row.IsIn(CommandPlace::BottomBar)) {
+            continue;
+        }
+        auto* button = new IconButton(QString::fromLatin1(row.icon), m_client);
+        button->setToolTip(QString::fromUtf8(row.tip));
+        const bool modeButton = row.id == kOpenTextCommand || row.id == kOpenTopicCommand;
+        button->setIconSize(modeButton ? QSize(36, 36) : QSize(24, 24));
         button->setFocusPolicy(Qt::TabFocus);
-        m_buttons.emplace_back(entry.id, button);
+        m_buttons.emplace_back(row.id, button);
     }
 
     m_restoreProgress = new CProgressCtrlStart(m_client);
@@ -361,7 +365,6 @@ void CParlivoDlg::BindCommands()
     commands.Bind(kToggleListCommand, [this] { TogglePane(Qt::Key_F5); });
     commands.Bind(kToggleGrammarCommand, [this] { TogglePane(Qt::Key_F6); });
     commands.Bind(kToggleWholeCommand, [this] { TogglePane(Qt::Key_F7); });
-    commands.Bind(kClientHelpCommand, [this] { ShowHelp(); });
     commands.Bind(kFullScreenCommand, [this] { TogglePane(Qt::Key_F8); });
     commands.Bind(kCancelTitleColorCommand, [this] { m_colours->CancelTitleColors(); });
     commands.Bind(kSetTitleColorCommand, [this] { m_colours->SetTitleColors(); });
@@ -376,6 +379,21 @@ void CParlivoDlg::BindCommands()
     commands.Bind(kMoveCommand, [this] { QTimer::singleShot(0, m_titleBar, &TitleBar::MoveFromMenu); });
     commands.Bind(kSizeCommand, [this] { QTimer::singleShot(0, m_titleBar, &TitleBar::SizeFromMenu); });
     commands.Bind(kSwallowEscapeCommand, [] {});
+    // The popup also shows when the pointer rests on the button; a click or the space bar on the
+    // focused button brings it up as well.
+    commands.Bind(kVolumeCommand, [this] { m_arranger->ShowVolumePopup(); });
+    commands.Bind(kCurrentPaneColorCommand, [this] {
+        if (m_colours->EditPair(settings::kCurrentText, settings::kCurrentBackground)) {
+            m_reading->RefreshSentence();
+        }
+    });
+    commands.Bind(kWholePaneColorCommand, [this] {
+        if (m_colours->EditPair(settings::kWholeText, settings::kWholeBackground)) {
+            m_reading->RefreshSentence();
+        }
+    });
+    commands.Bind(kTopicOfSelectionCommand,
+                  [this] { m_opener->OpenTopicWithWord(m_currentPane->textCursor().selectedText().trimmed()); });
     for (const auto& [id, pushButton] : m_buttons) {
         if (QAction* command = commands.action(id)) {
             connect(pushButton, &QPushButton::clicked, command, &QAction::trigger);
@@ -412,7 +430,7 @@ bool CParlivoDlg::eventFilter(QObject* watched, QEvent* event)
         }
         m_arranger->TrackPointer(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     }
-    if (watched == button(1087) && event->type() == QEvent::Enter) {
+    if (watched == button(kVolumeCommand) && event->type() == QEvent::Enter) {
         m_arranger->ShowVolumePopup();
     }
     if (widget == m_currentPane->viewport() || widget == m_wholePane->viewport()) {

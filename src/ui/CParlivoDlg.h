@@ -11,6 +11,7 @@
 #include "LessonOpener.h"
 #include "PaneArranger.h"
 #include "ReadingController.h"
+#include "WindowCommands.h"
 #include "settings/Settings.h"
 
 class QComboBox;
@@ -86,7 +87,7 @@ public:
     QComboBox* speedList() const { return m_speedList; }
     QPushButton* shadowButton() const { return m_shadowButton; }
     SpeakingPractice& practice() const { return *m_practice; }
-    QPushButton* button(int id) const;
+    QPushButton* button(WindowCommandId id) const;
     /// Every command of the window, as actions: buttons, menus and keys trigger them.
     WindowCommands& commands() const { return *m_commands; }
     TitleBar* titleBar() const { return m_titleBar; }

@@ -171,47 +171,15 @@ void CParlivoDlg::AnalyseCurrentSentence()
 
 void CParlivoDlg::ShowLargePaneMenu(const QPoint& globalPos)
 {
-    auto* menu = new QMenu(m_currentPane);
+    QMenu* menu = m_commands->CreateMenu(CommandPlace::CurrentMenu, m_currentPane);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addSeparator();
-    QAction* colour = menu->addAction(QIcon(QStringLiteral(":/icons/colour.svg")), QStringLiteral("选择颜色(&C)"));
-    menu->addSeparator();
-    QAction* topic = menu->addAction(QIcon(QStringLiteral(":/icons/open-topic.svg")), QStringLiteral("打开主题(&S)"));
-    menu->addAction(m_commands->action(kGrammarAnalysisCommand));
-    menu->addSeparator();
-    for (const int id :
-         {kShadowingCommand, kPlayBackRecordingCommand, kReplayRecordingCommand, kSpeechPictureCommand}) {
-        menu->addAction(m_commands->action(id));
-    }
-    menu->addSeparator();
-    QAction* help = menu->addAction(QIcon(QStringLiteral(":/icons/help.svg")), QStringLiteral("帮助系统"));
-    menu->addSeparator();
-    connect(topic, &QAction::triggered, this,
-            [this] { m_opener->OpenTopicWithWord(m_currentPane->textCursor().selectedText().trimmed()); });
-    connect(help, &QAction::triggered, this, &CParlivoDlg::ShowHelp);
-    connect(colour, &QAction::triggered, this, [this] {
-        if (m_colours->EditPair(settings::kCurrentText, settings::kCurrentBackground)) {
-            m_reading->RefreshSentence();
-        }
-    });
     menu->popup(globalPos);
 }
 
 void CParlivoDlg::ShowWholePaneMenu(const QPoint& globalPos)
 {
-    auto* menu = new QMenu(m_wholePane);
+    QMenu* menu = m_commands->CreateMenu(CommandPlace::WholeMenu, m_wholePane);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addSeparator();
-    QAction* colour = menu->addAction(QIcon(QStringLiteral(":/icons/colour.svg")), QStringLiteral("选择颜色(&C)"));
-    menu->addSeparator();
-    QAction* help = menu->addAction(QIcon(QStringLiteral(":/icons/help.svg")), QStringLiteral("帮助系统"));
-    menu->addSeparator();
-    connect(help, &QAction::triggered, this, &CParlivoDlg::ShowHelp);
-    connect(colour, &QAction::triggered, this, [this] {
-        if (m_colours->EditPair(settings::kWholeText, settings::kWholeBackground)) {
-            m_reading->RefreshSentence();
-        }
-    });
     menu->popup(globalPos);
 }
 

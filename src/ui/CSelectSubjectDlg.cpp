@@ -131,8 +131,10 @@ CSelectSubjectDlg::CSelectSubjectDlg(TopicSearchInput input, QWidget* parent)
     m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_results->setSelectionMode(QAbstractItemView::NoSelection);
     m_results->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    const std::pair<int, const char*> buttons[] = {
-        {1111, "查找"}, {1104, "确定但不选"}, {1084, "退出"}, {1083, "确定并全选朗读"}};
+    const std::pair<Button, const char*> buttons[] = {{kSearchButton, "查找"},
+                                                      {kConfirmButton, "确定但不选"},
+                                                      {kExitButton, "退出"},
+                                                      {kConfirmAndReadAllButton, "确定并全选朗读"}};
     for (const auto& [id, text] : buttons) {
         auto* button = new QPushButton(QString::fromUtf8(text), this);
         button->setAutoDefault(false);
@@ -169,10 +171,10 @@ CSelectSubjectDlg::CSelectSubjectDlg(TopicSearchInput input, QWidget* parent)
     auto* actions = new QGridLayout(actionGroup);
     actions->addWidget(m_progress, 0, 0, 1, 2);
     actions->addWidget(m_problemLine, 1, 0, 1, 2);
-    actions->addWidget(button(1111), 2, 0);
-    actions->addWidget(button(1104), 2, 1);
-    actions->addWidget(button(1084), 3, 0);
-    actions->addWidget(button(1083), 3, 1);
+    actions->addWidget(button(kSearchButton), 2, 0);
+    actions->addWidget(button(kConfirmButton), 2, 1);
+    actions->addWidget(button(kExitButton), 3, 0);
+    actions->addWidget(button(kConfirmAndReadAllButton), 3, 1);
     auto* left = new QVBoxLayout;
     left->addWidget(booksGroup, 1);
     left->addWidget(wordsGroup);
@@ -217,10 +219,10 @@ CSelectSubjectDlg::CSelectSubjectDlg(TopicSearchInput input, QWidget* parent)
 
     connect(m_parent, &QComboBox::currentIndexChanged, this, &CSelectSubjectDlg::OnParentChanged);
     connect(m_child, &QComboBox::currentIndexChanged, this, &CSelectSubjectDlg::OnChildChanged);
-    connect(button(1111), &QPushButton::clicked, this, &CSelectSubjectDlg::RunSearch);
-    connect(button(1104), &QPushButton::clicked, this, [this] { CollectResults(false); });
-    connect(button(1083), &QPushButton::clicked, this, [this] { CollectResults(true); });
-    connect(button(1084), &QPushButton::clicked, this, &CSelectSubjectDlg::Exit);
+    connect(button(kSearchButton), &QPushButton::clicked, this, &CSelectSubjectDlg::RunSearch);
+    connect(button(kConfirmButton), &QPushButton::clicked, this, [this] { CollectResults(false); });
+    connect(button(kConfirmAndReadAllButton), &QPushButton::clicked, this, [this] { CollectResults(true); });
+    connect(button(kExitButton), &QPushButton::clicked, this, &CSelectSubjectDlg::Exit);
     connect(m_grandchild, &QComboBox::currentTextChanged, this, &CSelectSubjectDlg::ShowCountLine);
 
     // Counting starts a moment after the books change, so that choosing several books in a row
@@ -270,7 +272,7 @@ CSelectSubjectDlg::~CSelectSubjectDlg()
     StopSearch();
 }
 
-QPushButton* CSelectSubjectDlg::button(int id) const
+QPushButton* CSelectSubjectDlg::button(Button id) const
 {
     for (const auto& [buttonId, button] : m_buttons) {
         if (buttonId == id) {
@@ -455,7 +457,7 @@ void CSelectSubjectDlg::RunSearch()
     m_foundHighlights.clear();
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
-    for (int id : {1111, 1104, 1083}) {
+    for (Button id : {kSearchButton, kConfirmButton, kConfirmAndReadAllButton}) {
         button(id)->setEnabled(false);
     }
 
@@ -491,7 +493,7 @@ void CSelectSubjectDlg::OnSearchDone(const SearchOutcome& outcome)
     m_problemLine->setText(QString::fromStdString(problems));
     m_problemLine->setToolTip(QString::fromStdString(grammar::JoinList(outcome.results.problems, '\n')));
     m_problemLine->setVisible(!problems.empty());
-    for (int id : {1111, 1104, 1083}) {
+    for (Button id : {kSearchButton, kConfirmButton, kConfirmAndReadAllButton}) {
         button(id)->setEnabled(true);
     }
     emit searchFinished();
@@ -504,7 +506,7 @@ void CSelectSubjectDlg::StopSearch()
     }
     // The search stops between two lesson folders, so this wait is short.
     m_search->Cancel();
-    for (int id : {1111, 1104, 1083}) {
+    for (Button id : {kSearchButton, kConfirmButton, kConfirmAndReadAllButton}) {
         button(id)->setEnabled(true);
     }
 }

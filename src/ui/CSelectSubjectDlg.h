@@ -82,7 +82,15 @@ public:
     QLabel* parseLine() const { return m_parseLine; }
     /// The item data role of the topic boxes that holds a topic's sentence count, when known.
     static constexpr int kCountRole = Qt::UserRole + 1;
-    QPushButton* button(int id) const;
+    /// The dialog's buttons, by the control ids they have always had.
+    enum Button : int
+    {
+        kSearchButton = 1111,             ///< "查找"
+        kConfirmButton = 1104,            ///< "确定但不选"
+        kExitButton = 1084,               ///< "退出"
+        kConfirmAndReadAllButton = 1083,  ///< "确定并全选朗读"
+    };
+    QPushButton* button(Button id) const;
 
 signals:
     /// A search has ended (found, cancelled or refused).
@@ -146,7 +154,7 @@ private:
     QLabel* m_parseLine = nullptr;
     QListView* m_results = nullptr;
     QStringListModel* m_resultModel = nullptr;
-    std::vector<std::pair<int, QPushButton*>> m_buttons;
+    std::vector<std::pair<Button, QPushButton*>> m_buttons;
 };
 
 } // namespace lectoria::ui

@@ -32,8 +32,11 @@ CSelectTextDlg::CSelectTextDlg(std::string strFullPath, std::string bookList, QW
     m_sentences->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_sentences->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    const std::pair<int, const char*> buttons[] = {
-        {1030, "确定但不选"}, {1091, "确定并全选朗读"}, {1099, "设置目录"}, {1031, "退出"}, {1100, "导入课文"}};
+    const std::pair<Button, const char*> buttons[] = {{kConfirmButton, "确定但不选"},
+                                                      {kConfirmAndReadAllButton, "确定并全选朗读"},
+                                                      {kSetFolderButton, "设置目录"},
+                                                      {kExitButton, "退出"},
+                                                      {kImportButton, "导入课文"}};
     for (const auto& [id, text] : buttons) {
         auto* button = new QPushButton(QString::fromUtf8(text), this);
         button->setAutoDefault(false);
@@ -48,11 +51,11 @@ CSelectTextDlg::CSelectTextDlg(std::string strFullPath, std::string bookList, QW
     lessonLayout->addStretch(1);
     auto* buttonGroup = new QGroupBox(this);
     auto* buttonGrid = new QGridLayout(buttonGroup);
-    buttonGrid->addWidget(button(1030), 0, 0);
-    buttonGrid->addWidget(button(1091), 0, 1);
-    buttonGrid->addWidget(button(1099), 1, 0);
-    buttonGrid->addWidget(button(1031), 1, 1);
-    buttonGrid->addWidget(button(1100), 2, 0, 1, 2);
+    buttonGrid->addWidget(button(kConfirmButton), 0, 0);
+    buttonGrid->addWidget(button(kConfirmAndReadAllButton), 0, 1);
+    buttonGrid->addWidget(button(kSetFolderButton), 1, 0);
+    buttonGrid->addWidget(button(kExitButton), 1, 1);
+    buttonGrid->addWidget(button(kImportButton), 2, 0, 1, 2);
     auto* left = new QVBoxLayout;
     left->addWidget(bookGroup);
     left->addWidget(lessonGroup, 1);
@@ -66,12 +69,12 @@ CSelectTextDlg::CSelectTextDlg(std::string strFullPath, std::string bookList, QW
 
     connect(m_bookBox, &QComboBox::currentIndexChanged, this, &CSelectTextDlg::OnBookChanged);
     connect(m_lessonBox, &QComboBox::currentIndexChanged, this, &CSelectTextDlg::OnLessonChanged);
-    connect(button(1030), &QPushButton::clicked, this, [this] { Confirm(false); });
-    connect(button(1091), &QPushButton::clicked, this, [this] { Confirm(true); });
-    connect(button(1099), &QPushButton::clicked, this, &CSelectTextDlg::SetFolder);
-    connect(button(1031), &QPushButton::clicked, this, &QDialog::reject);
+    connect(button(kConfirmButton), &QPushButton::clicked, this, [this] { Confirm(false); });
+    connect(button(kConfirmAndReadAllButton), &QPushButton::clicked, this, [this] { Confirm(true); });
+    connect(button(kSetFolderButton), &QPushButton::clicked, this, &CSelectTextDlg::SetFolder);
+    connect(button(kExitButton), &QPushButton::clicked, this, &QDialog::reject);
     tellUser = [this](const QString& text) { QMessageBox::warning(this, QStringLiteral("Lectoria"), text); };
-    connect(button(1100), &QPushButton::clicked, this, [this] {
+    connect(button(kImportButton), &QPushButton::clicked, this, [this] {
         m_importRequested = true;
         reject();
     });
@@ -82,7 +85,7 @@ CSelectTextDlg::CSelectTextDlg(std::string strFullPath, std::string bookList, QW
     FillFromPath();
 }
 
-QPushButton* CSelectTextDlg::button(int id) const
+QPushButton* CSelectTextDlg::button(Button id) const
 {
     for (const auto& [buttonId, button] : m_buttons) {
         if (buttonId == id) {

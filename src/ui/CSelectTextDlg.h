@@ -34,7 +34,16 @@ public:
     QComboBox* bookBox() const { return m_bookBox; }
     QComboBox* lessonBox() const { return m_lessonBox; }
     QListWidget* sentenceList() const { return m_sentences; }
-    QPushButton* button(int id) const;
+    /// The dialog's buttons, by the control ids they have always had.
+    enum Button : int
+    {
+        kConfirmButton = 1030,          ///< "确定但不选"
+        kConfirmAndReadAllButton = 1091, ///< "确定并全选朗读"
+        kSetFolderButton = 1099,        ///< "设置目录"
+        kExitButton = 1031,             ///< "退出"
+        kImportButton = 1100,           ///< "导入课文"
+    };
+    QPushButton* button(Button id) const;
 
     /// The folder picker; tests replace it. Returns an empty string when nothing was picked.
     std::function<QString()> pickFolder;
@@ -68,7 +77,7 @@ private:
     QComboBox* m_bookBox = nullptr;
     QComboBox* m_lessonBox = nullptr;
     QListWidget* m_sentences = nullptr;
-    std::vector<std::pair<int, QPushButton*>> m_buttons;
+    std::vector<std::pair<Button, QPushButton*>> m_buttons;
 };
 
 } // namespace lectoria::ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "WindowCommands.h"
 #include "library/Library.h"
 
 namespace lectoria::ui {
@@ -230,52 +232,45 @@ void CSpecialListBox::ChooseColors()
 
 QMenu* CSpecialListBox::CreateContextMenu()
 {
-    auto* menu = new QMenu(this);
-    struct Item
-    {
-        const char* text;
-        const char* icon;
-        void (CSpecialListBox::*command)();
-        bool separatorAfter;
-    };
-    const Item items[] = {
-        {"选择全部(&A)", "select-all", &CSpecialListBox::SelectAllItems, false},
-        {"全部不选(&N)", "select-none", &CSpecialListBox::SelectNoItems, true},
-        {"删除全部(&G)", "delete-all", &CSpecialListBox::DeleteAllItems, false},
-        {"删除选中(&W)", "delete", &CSpecialListBox::DeleteSelectedItems, true},
-        {"上移选中(&U)", "move-up", &CSpecialListBox::MoveSelectedUp, false},
-        {"下移选中(&D)", "move-down", &CSpecialListBox::MoveSelectedDown, true},
-        {"打开文本(&T)", "open-lesson", nullptr, false},
-        {"打开专题(&B)", "open-topic", nullptr, false},
-        {"导入课文(&I)", "open-lesson", nullptr, false},
-        {"排列文本(&S)", "arrange", &CSpecialListBox::ArrangeTexts, true},
-        {"选择颜色(&C)", "colour", &CSpecialListBox::ChooseColors, true},
-        {"帮助系统", "help", nullptr, true},
-    };
-    menu->addSeparator();
-    for (const Item& item : items) {
-        QAction* action = menu->addAction(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(item.icon))),
-                                          QString::fromUtf8(item.text));
-        if (item.command != nullptr) {
-            connect(action, &QAction::triggered, this, item.command);
-        }
-        if (item.separatorAfter) {
-            menu->addSeparator();
-        }
+    return BuildCommandMenu(CommandPlace::ListMenu, this, [this](const CommandRow& row, QMenu* menu) {
+        auto* action = new QAction(CommandIcon(row.id), row.ActionText(), menu);
+        action->setData(row.id);
+        connect(action, &QAction::triggered, this, [this, id = row.id] { RunMenuCommand(id); });
+        return action;
+    });
+}
+
+void CSpecialListBox::RunMenuCommand(int id)
+{
+    switch (id) {
+    case kSelectAllCommand:
+        return SelectAllItems();
+    case kSelectNoneCommand:
+        return SelectNoItems();
+    case kDeleteAllCommand:
+        return DeleteAllItems();
+    case kDeleteSelectedCommand:
+        return DeleteSelectedItems();
+    case kMoveUpCommand:
+        return MoveSelectedUp();
+    case kMoveDownCommand:
+        return MoveSelectedDown();
+    case kOpenTextCommand:
+        return m_owner.OpenText();
+    case kOpenTopicCommand:
+        return m_owner.OpenTopic();
+    case kImportLessonCommand:
+        emit importLessonRequested();
+        return;
+    case kArrangeTextsCommand:
+        return ArrangeTexts();
+    case kListColorCommand:
+        return ChooseColors();
+    case kHelpCommand:
+        return m_owner.ShowHelp();
+    default:
+        Q_ASSERT_X(false, "CSpecialListBox", "a list menu command without a handler");
     }
-    const QList<QAction*> actions = menu->actions();
-    for (QAction* action : actions) {
-        if (action->text() == QStringLiteral("打开文本(&T)")) {
-            connect(action, &QAction::triggered, this, [this] { m_owner.OpenText(); });
-        } else if (action->text() == QStringLiteral("打开专题(&B)")) {
-            connect(action, &QAction::triggered, this, [this] { m_owner.OpenTopic(); });
-        } else if (action->text() == QStringLiteral("导入课文(&I)")) {
-            connect(action, &QAction::triggered, this, &CSpecialListBox::importLessonRequested);
-        } else if (action->text() == QStringLiteral("帮助系统")) {
-            connect(action, &QAction::triggered, this, [this] { m_owner.ShowHelp(); });
-        }
-    }
-    return menu;
 }
 
 void CSpecialListBox::contextMenuEvent(QContextMenuEvent* event)

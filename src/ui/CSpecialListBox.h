@@ -100,6 +100,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// A command of the list's menu, by its id.
+    void RunMenuCommand(int id);
     void ApplyColors();
     void AutoScroll(int y);
     void StopAutoScroll();

@@ -65,12 +65,17 @@ void PaneArranger::Layout()
     m_layout = LayoutPanes(m_controls.client->size(), state());
     const bool controls = m_layout.controlsShown;
 
-    Place(m_controls.button(1010), m_layout.modeButtons[0], controls);
-    Place(m_controls.button(1011), m_layout.modeButtons[1], controls);
-    for (int i = 0; i < 6; ++i) {
-        Place(m_controls.button(1082 + i), m_layout.readingButtons[static_cast<std::size_t>(i)], controls);
+    Place(m_controls.button(kOpenTextCommand), m_layout.modeButtons[0], controls);
+    Place(m_controls.button(kOpenTopicCommand), m_layout.modeButtons[1], controls);
+    // The reading buttons stand left to right in this order, the volume last.
+    constexpr WindowCommandId kReadingButtons[] = {kStartReadingCommand,     kPauseReadingCommand,
+                                                   kStopReadingCommand,      kPreviousSentenceCommand,
+                                                   kNextSentenceCommand,     kVolumeCommand};
+    static_assert(std::size(kReadingButtons) == std::tuple_size_v<decltype(m_layout.readingButtons)>);
+    for (std::size_t i = 0; i < std::size(kReadingButtons); ++i) {
+        Place(m_controls.button(kReadingButtons[i]), m_layout.readingButtons[i], controls);
     }
-    Place(m_controls.button(1088), m_layout.exitButton, controls);
+    Place(m_controls.button(kExitCommand), m_layout.exitButton, controls);
     Place(m_controls.repeatList, m_layout.repeatList, controls);
     Place(m_controls.intervalList, m_layout.intervalList, controls);
     Place(m_controls.repeatCaption, m_layout.repeatCaption, controls);

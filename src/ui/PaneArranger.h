@@ -7,6 +7,7 @@
 #include <QPoint>
 
 #include "PaneLayout.h"
+#include "WindowCommands.h"
 #include "settings/Settings.h"
 
 class QComboBox;
@@ -32,7 +33,7 @@ struct ClientControls
     QWidget* client = nullptr;
     TitleBar* titleBar = nullptr;
     HalftoneBand* band = nullptr;
-    std::function<QPushButton*(int id)> button;
+    std::function<QPushButton*(WindowCommandId id)> button;
     QComboBox* repeatList = nullptr;
     QComboBox* intervalList = nullptr;
     QLabel* repeatCaption = nullptr;

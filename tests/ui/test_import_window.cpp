@@ -147,7 +147,7 @@ TEST_F(ImportFromWindow, TheListMenuImportsAndOpensTheNewLesson)
     QMenu* menu = m_window->sentenceList()->CreateContextMenu();
     QAction* import = nullptr;
     for (QAction* action : menu->actions()) {
-        if (action->text() == QStringLiteral("导入课文(&I)")) {
+        if (action->data().toInt() == ui::kImportLessonCommand) {
             import = action;
         }
     }
@@ -169,7 +169,7 @@ TEST_F(ImportFromWindow, TheOpenTextDialogOffersImportAndListsOwnBooks)
     bool listedOwnBook = false;
     m_window->runTextDialog = [&listedOwnBook](ui::CSelectTextDlg& dialog) {
         listedOwnBook = dialog.bookBox()->findText(QStringLiteral("Own Book")) >= 0;
-        QTest::mouseClick(dialog.button(1100), Qt::LeftButton);
+        QTest::mouseClick(dialog.button(ui::CSelectTextDlg::kImportButton), Qt::LeftButton);
         return dialog.result() == QDialog::Accepted;
     };
     bool importOpened = false;

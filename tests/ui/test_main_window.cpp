@@ -80,8 +80,8 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaultLessonWithDefaults)
     EXPECT_EQ(window.intervalList()->itemText(21), QStringLiteral("Fit"));
     EXPECT_TRUE(window.restoreProgress()->isHidden());
     EXPECT_FALSE(window.settings().isSelectSubject);
-    EXPECT_EQ(window.button(1082)->toolTip(), QStringLiteral("开始朗读,热键为F2"));
-    EXPECT_EQ(window.button(1088)->toolTip(), QStringLiteral("退出软件"));
+    EXPECT_EQ(window.button(ui::kStartReadingCommand)->toolTip(), QStringLiteral("开始朗读,热键为F2"));
+    EXPECT_EQ(window.button(ui::kExitCommand)->toolTip(), QStringLiteral("退出软件"));
 }
 
 TEST_F(MainWindowTest, ChosenRepeatAndIntervalSurviveARestart)
@@ -121,7 +121,7 @@ TEST_F(MainWindowTest, ExitButtonClosesAndDeletesTheTemporaryAudio)
     window.show();
     const fs::path temp1 = fs::path(TempDir()) / "vantorelMp3temp1.mp3";
     m_folder.Write(temp1.lexically_relative(m_folder.path()), "audio");
-    QTest::mouseClick(window.button(1088), Qt::LeftButton);
+    QTest::mouseClick(window.button(ui::kExitCommand), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(fs::exists(temp1));
 }

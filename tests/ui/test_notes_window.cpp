@@ -181,7 +181,7 @@ TEST_F(NotesWindowTest, ANoteTypedWhileADialogHandsOverIsKept)
         Type("late");
         dialog.lessonBox()->setCurrentIndex(1);
         dialog.show();
-        QTest::mouseClick(dialog.button(1030), Qt::LeftButton);
+        QTest::mouseClick(dialog.button(ui::CSelectTextDlg::kConfirmButton), Qt::LeftButton);
         return dialog.result() == QDialog::Accepted;
     };
     m_window->OpenText();

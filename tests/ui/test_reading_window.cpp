@@ -129,11 +129,11 @@ TEST_F(ReadingWindowTest, PageKeysMoveTheSentenceAndStillReachTheFocusedControl)
 TEST_F(ReadingWindowTest, ButtonsDriveTheLoop)
 {
     SelectAll();
-    QTest::mouseClick(m_window->button(1082), Qt::LeftButton);
+    QTest::mouseClick(m_window->button(ui::kStartReadingCommand), Qt::LeftButton);
     EXPECT_TRUE(m_window->readingLoop().isReading());
-    QTest::mouseClick(m_window->button(1085), Qt::LeftButton);
+    QTest::mouseClick(m_window->button(ui::kPreviousSentenceCommand), Qt::LeftButton);
     EXPECT_EQ(m_window->settings().nNowPlayNum, 5);
-    QTest::mouseClick(m_window->button(1083), Qt::LeftButton);
+    QTest::mouseClick(m_window->button(ui::kPauseReadingCommand), Qt::LeftButton);
     EXPECT_FALSE(m_window->readingLoop().isReading());
     EXPECT_EQ(m_window->settings().nNowPlayNum, 5);
 }

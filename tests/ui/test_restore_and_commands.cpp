@@ -61,7 +61,7 @@ protected:
     }
 
     /// Answers the text dialog: the lesson at `row` of its lesson list, confirmed with `button`.
-    static std::function<bool(ui::CSelectTextDlg&)> ChooseLesson(int row, int button)
+    static std::function<bool(ui::CSelectTextDlg&)> ChooseLesson(int row, ui::CSelectTextDlg::Button button)
     {
         return [row, button](ui::CSelectTextDlg& dialog) {
             dialog.lessonBox()->setCurrentIndex(row);
@@ -142,7 +142,7 @@ TEST_F(WindowFixture, OpenTextSwitchesLessonAndStartsReading)
 {
     Open("[kelvaro]\n");
     m_window->RestoreLastState();
-    m_window->runTextDialog = ChooseLesson(1, 1091);
+    m_window->runTextDialog = ChooseLesson(1, ui::CSelectTextDlg::kConfirmAndReadAllButton);
     m_window->OpenText();
     EXPECT_EQ(ListTexts(), (QStringList{QStringLiteral("01 She has gone home."), QStringLiteral("02 Where is it?")}));
     EXPECT_EQ(m_window->sentenceList()->selectedItems().size(), 2);
@@ -158,8 +158,8 @@ TEST_F(WindowFixture, OpeningALessonAfterAPauseReadsItsFirstSentenceInFull)
     m_window->RestoreLastState();
     m_player.Finish(); // the first reading ends; the second begins
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->readingLoop().repeatRound() == 2; }, 2000));
-    QTest::mouseClick(m_window->button(1083), Qt::LeftButton);
-    m_window->runTextDialog = ChooseLesson(1, 1091);
+    QTest::mouseClick(m_window->button(ui::kPauseReadingCommand), Qt::LeftButton);
+    m_window->runTextDialog = ChooseLesson(1, ui::CSelectTextDlg::kConfirmAndReadAllButton);
     m_window->OpenText();
     ASSERT_TRUE(m_window->readingLoop().isReading());
     EXPECT_EQ(m_window->readingLoop().repeatRound(), 1);
@@ -211,7 +211,7 @@ TEST_F(WindowFixture, ALessonThatCannotBeListedSaysWhatIsWrongAndWhere)
             << m_window->statusLine()->text().toStdString();
     }
     // A lesson that can be listed again clears the message.
-    m_window->runTextDialog = ChooseLesson(0, 1030);
+    m_window->runTextDialog = ChooseLesson(0, ui::CSelectTextDlg::kConfirmButton);
     m_window->OpenText();
     EXPECT_EQ(m_window->sentenceList()->count(), 5);
     EXPECT_FALSE(m_window->statusLine()->text().contains(QStringLiteral("找不到")));
@@ -281,7 +281,7 @@ TEST_F(WindowFixture, OpenTopicFromTheLargePaneTakesTheSelectedWord)
     QMenu* menu = pane->findChild<QMenu*>();
     ASSERT_NE(menu, nullptr);
     for (QAction* action : menu->actions()) {
-        if (action->text() == QStringLiteral("打开主题(&S)")) {
+        if (action->data().toInt() == ui::kTopicOfSelectionCommand) {
             action->trigger();
         }
     }

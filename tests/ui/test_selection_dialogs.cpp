@@ -95,7 +95,7 @@ TEST_F(LibraryFixture, TextDialogBookWithoutLessonsCannotBeConfirmed)
     EXPECT_EQ(dialog.lessonBox()->count(), 0);
     EXPECT_EQ(dialog.sentenceList()->count(), 0);
     dialog.show();
-    QTest::mouseClick(dialog.button(1091), Qt::LeftButton);
+    QTest::mouseClick(dialog.button(ui::CSelectTextDlg::kConfirmAndReadAllButton), Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
@@ -129,7 +129,7 @@ TEST_F(LibraryFixture, TextDialogKeepsItsLibraryRootAfterABookWithoutLessonsOrAM
     dialog.lessonBox()->setCurrentIndex(1);
     EXPECT_EQ(dialog.strFullPath(), Lesson("New Concept English Book 1", "Lesson 002 Second"));
     dialog.show();
-    QTest::mouseClick(dialog.button(1030), Qt::LeftButton);
+    QTest::mouseClick(dialog.button(ui::CSelectTextDlg::kConfirmButton), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
@@ -138,7 +138,7 @@ TEST_F(LibraryFixture, TextDialogConfirmHandsBackTheLessonAndHowToStart)
     const std::string lesson = Lesson("New Concept English Book 1", "Lesson 001 First");
     ui::CSelectTextDlg dialog(lesson, library::BookList());
     dialog.show();
-    QTest::mouseClick(dialog.button(1091), Qt::LeftButton);
+    QTest::mouseClick(dialog.button(ui::CSelectTextDlg::kConfirmAndReadAllButton), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(dialog.selectAndRead());
     EXPECT_EQ(dialog.strFullPath(), lesson);
@@ -146,7 +146,7 @@ TEST_F(LibraryFixture, TextDialogConfirmHandsBackTheLessonAndHowToStart)
     const std::string second = Lesson("New Concept English Book 1", "Lesson 002 Second");
     ui::CSelectTextDlg other(second, library::BookList());
     other.show();
-    QTest::mouseClick(other.button(1030), Qt::LeftButton);
+    QTest::mouseClick(other.button(ui::CSelectTextDlg::kConfirmButton), Qt::LeftButton);
     EXPECT_FALSE(other.selectAndRead());
     EXPECT_EQ(other.strFullPath(), second);
 }
@@ -160,13 +160,13 @@ TEST_F(LibraryFixture, TextDialogSetFolderAndKeys)
         return QString::fromStdString(Lesson("New Concept English Book 2", "Lesson 005 Fifth"));
     };
     dialog.show();
-    QTest::mouseClick(dialog.button(1099), Qt::LeftButton);
+    QTest::mouseClick(dialog.button(ui::CSelectTextDlg::kSetFolderButton), Qt::LeftButton);
     EXPECT_EQ(dialog.bookBox()->currentText(), QStringLiteral("New Concept English Book 2"));
     EXPECT_EQ(dialog.sentenceList()->count(), 1);
     Press(&dialog, Qt::Key_Escape);
     Press(&dialog, Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
-    QTest::mouseClick(dialog.button(1031), Qt::LeftButton);
+    QTest::mouseClick(dialog.button(ui::CSelectTextDlg::kExitButton), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
@@ -237,7 +237,7 @@ TEST_F(LibraryFixture, TopicDialogSearchesAndHandsBackResults)
         Input(m_folder.path().string(), "New Concept English Book 1/New Concept English Book 2", "时态+现在完成时"));
     dialog.show();
     QSignalSpy finished(&dialog, &ui::CSelectSubjectDlg::searchFinished);
-    QTest::mouseClick(dialog.button(1111), Qt::LeftButton);
+    QTest::mouseClick(dialog.button(ui::CSelectSubjectDlg::kSearchButton), Qt::LeftButton);
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(Texts(dialog.resultsBox()),
               (QStringList{QStringLiteral("New Concept English Book 1\\Lesson 001 First\\03 C has gone"),
@@ -246,7 +246,7 @@ TEST_F(LibraryFixture, TopicDialogSearchesAndHandsBackResults)
     Press(&dialog, Qt::Key_Return);
     Press(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
-    QTest::mouseClick(dialog.button(1083), Qt::LeftButton);
+    QTest::mouseClick(dialog.button(ui::CSelectSubjectDlg::kConfirmAndReadAllButton), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(dialog.selectAndRead());
     EXPECT_EQ(dialog.strSubjectBook(), "New Concept English Book 1/New Concept English Book 2");
@@ -369,7 +369,7 @@ TEST_F(LibraryFixture, TopicDialogSearchesByTheParserWhatTheRulesMissAndKeepsThe
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(Texts(dialog.resultsBox()),
               (QStringList{QStringLiteral("New Concept English Book 2\\Lesson 005 Fifth\\01 She has left.")}));
-    QTest::mouseClick(dialog.button(1104), Qt::LeftButton);
+    QTest::mouseClick(dialog.button(ui::CSelectSubjectDlg::kConfirmButton), Qt::LeftButton);
     EXPECT_FALSE(dialog.isSearchByParser());
 }
 
@@ -378,7 +378,7 @@ TEST_F(LibraryFixture, TopicDialogExitDuringASearchLeavesNoResult)
     ui::CSelectSubjectDlg dialog(Input(m_folder.path().string(), "New Concept English Book 1", "所有+所有+所有"));
     dialog.show();
     dialog.RunSearch();
-    QTest::mouseClick(dialog.button(1084), Qt::LeftButton);
+    QTest::mouseClick(dialog.button(ui::CSelectSubjectDlg::kExitButton), Qt::LeftButton);
     EXPECT_FALSE(dialog.searching());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }

@@ -1,4 +1,5 @@
 #include "CSpecialListBox.h"
+#include "WindowCommands.h"
 
 #include <initializer_list>
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace ui = lectoria::ui;
 using lectoria::ui::CSpecialListBox;
 using lectoria::ui::SentenceListOwner;
 
@@ -246,10 +248,8 @@ TEST_F(SentenceListTest, ContextMenuHoldsEveryCommandInOrder)
                        "打开文本(&T)", "打开专题(&B)", "导入课文(&I)", "排列文本(&S)", "选择颜色(&C)", "帮助系统"}));
     EXPECT_EQ(separators, 7);
     for (QAction* action : menu->actions()) {
-        if (action->text() == QStringLiteral("打开专题(&B)")) {
-            action->trigger();
-        }
-        if (action->text() == QStringLiteral("选择全部(&A)")) {
+        const int id = action->data().toInt();
+        if (id == ui::kOpenTopicCommand || id == ui::kSelectAllCommand) {
             action->trigger();
         }
     }

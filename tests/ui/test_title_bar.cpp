@@ -3,6 +3,7 @@
 #include "TitleBar.h"
 #include "WindowCommands.h"
 
+#include <set>
 #include <vector>
 
 #include <QApplication>
@@ -282,17 +283,65 @@ TEST(ButtonStyleTest, IconsStandOutOnDarkAndLightBackgrounds)
     EXPECT_LT(lightEdge.lightness(), 80);
 }
 
+TEST(CommandTableTest, EachMenuListsItsRowsInTableOrderWithSeparatorsBetweenGroups)
+{
+    QWidget owner;
+    WindowCommands commands(&owner);
+    constexpr int kSeparator = 0;
+    const std::vector<std::pair<CommandPlace, std::vector<int>>> cases = {
+        {CommandPlace::ClientMenu,
+         {kCancelClientColorCommand, kSetClientColorCommand, kSeparator, kSetGrammarColorCommand, kSeparator,
+          kToggleListCommand, kToggleGrammarCommand, kToggleWholeCommand, kSeparator, kWordBookCommand, kSeparator,
+          kHelpCommand}},
+        {CommandPlace::CurrentMenu,
+         {kSeparator, kCurrentPaneColorCommand, kSeparator, kTopicOfSelectionCommand, kGrammarAnalysisCommand,
+          kSeparator, kShadowingCommand, kPlayBackRecordingCommand, kReplayRecordingCommand, kSpeechPictureCommand,
+          kSeparator, kHelpCommand, kSeparator}},
+        {CommandPlace::WholeMenu, {kSeparator, kWholePaneColorCommand, kSeparator, kHelpCommand, kSeparator}},
+    };
+    for (const auto& [place, expected] : cases) {
+        std::unique_ptr<QMenu> menu(commands.CreateMenu(place, &owner));
+        std::vector<int> ids;
+        for (QAction* action : menu->actions()) {
+            ids.push_back(action->isSeparator() ? kSeparator : action->data().toInt());
+            if (!action->isSeparator()) {
+                // The menu holds the window's own action, so its key and its handler are the ones bound.
+                EXPECT_EQ(action, commands.action(action->data().toInt()));
+            }
+        }
+        EXPECT_EQ(ids, expected) << static_cast<int>(place);
+    }
+}
+
+TEST(CommandTableTest, EveryCommandHasOneRowAndEveryKeyOneCommand)
+{
+    std::set<int> ids;
+    std::set<int> keys;
+    for (const CommandRow& row : CommandTable()) {
+        EXPECT_TRUE(ids.insert(row.id).second) << "two rows for " << row.id;
+        if (row.key != 0) {
+            EXPECT_TRUE(keys.insert(row.key).second) << "two commands on key " << row.key;
+        }
+        EXPECT_EQ(FindCommand(row.id), &row);
+        // A bottom-bar button needs its icon and its tool tip.
+        if (row.IsIn(CommandPlace::BottomBar)) {
+            EXPECT_NE(row.icon, nullptr) << row.id;
+            EXPECT_NE(row.tip, nullptr) << row.id;
+        }
+    }
+    EXPECT_EQ(FindCommand(4242), nullptr);
+}
+
 TEST(ButtonStyleTest, EveryNamedIconIsShipped)
 {
     EnsureUiResources();
-    for (const MainButton& button : MainWindowButtons()) {
-        EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(button.icon)))) << button.icon;
-    }
-    const int commands[] = {32796, 32794, 32786, 32789, 32791, 32790, 32831, 32772, 32773,
-                            32771, 32774, 32775, 32776, 32778, 32798, 32797, 32784, 32833,
-                            32788, 32832, 32806, 32807, 32830, 1201,  1202,  1203,  1204};
-    for (int id : commands) {
-        EXPECT_FALSE(CommandIcon(id).pixmap(16, 16).isNull()) << id;
+    for (const CommandRow& row : CommandTable()) {
+        if (row.icon == nullptr) {
+            EXPECT_TRUE(CommandIcon(row.id).isNull()) << row.id;
+            continue;
+        }
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(row.icon)))) << row.icon;
+        EXPECT_FALSE(CommandIcon(row.id).pixmap(16, 16).isNull()) << row.id;
     }
     EXPECT_TRUE(CommandIcon(4242).isNull());
 }
@@ -301,8 +350,10 @@ TEST(ButtonStyleTest, EveryButtonIconDrawnByTheBuildIsTheOneDrawnAtRunTime)
 {
     EnsureUiResources();
     std::vector<QString> names{QStringLiteral("shadow")};
-    for (const MainButton& button : MainWindowButtons()) {
-        names.push_back(QString::fromLatin1(button.icon));
+    for (const CommandRow& row : CommandTable()) {
+        if (row.IsIn(CommandPlace::BottomBar)) {
+            names.push_back(QString::fromLatin1(row.icon));
+        }
     }
     for (const QString& name : names) {
         QFile file(QStringLiteral(":/icons/%1.svg").arg(name));

@@ -93,7 +93,7 @@ TEST_F(WindowInteraction, SplitterDropsWhereItsLineWasWhenThePointerStraysOffThe
 
 TEST_F(WindowInteraction, VolumeSliderKeepsTheMouseUntilReleaseWhereverThePointerGoes)
 {
-    QPushButton* volumeButton = m_window->button(1087);
+    QPushButton* volumeButton = m_window->button(kVolumeCommand);
     QTest::mouseMove(volumeButton, volumeButton->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->volumePopup() != nullptr; }, 2000));
     CVolumeControl* popup = m_window->volumePopup();
@@ -137,8 +137,10 @@ TEST_F(WindowInteraction, AtItsSmallestSizeEveryControlStaysUsable)
                                                               {"interval list", m_window->intervalList()},
                                                               {"speed list", m_window->speedList()},
                                                               {"shadowing switch", m_window->shadowButton()}};
-    for (int id : {1010, 1011, 1082, 1083, 1084, 1085, 1086, 1087, 1088}) {
-        controls.emplace_back("button " + std::to_string(id), m_window->button(id));
+    for (const CommandRow& row : CommandTable()) {
+        if (row.IsIn(CommandPlace::BottomBar)) {
+            controls.emplace_back("button " + std::to_string(row.id), m_window->button(row.id));
+        }
     }
     for (QLabel* caption : Client()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
         controls.emplace_back("caption " + caption->text().toStdString(), caption);
@@ -243,7 +245,7 @@ TEST_F(WindowInteraction, MoveAndSizeFromTheSystemMenuFollowThePointerUntilAClic
 
 TEST_F(WindowInteraction, ButtonTipsAppearAfterTheShortDelay)
 {
-    QPushButton* start = m_window->button(1082);
+    QPushButton* start = m_window->button(kStartReadingCommand);
     QTest::mouseMove(m_window.get(), QPoint(5, 300));
     QTest::mouseMove(start, start->rect().center());
     // The usual style delay is 700 ms; the program's is far shorter.
