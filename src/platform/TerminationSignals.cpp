@@ -10,6 +10,9 @@ namespace lectoria::platform {
 
 namespace {
 
+// Ctrl-C in the terminal that started the program, shutdown and log-out, a closed terminal.
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 int g_sockets[2] = {-1, -1};
 
 extern "C" void OnTerminationSignal(int signalNumber)
@@ -32,8 +35,9 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGHUP, &action, nullptr);
+    for (const int signalNumber : kTerminationSignals) {
+        ::sigaction(signalNumber, &action, nullptr);
+    }
 }
 
 TerminationSignals::~TerminationSignals()
@@ -41,8 +45,9 @@ TerminationSignals::~TerminationSignals()
     if (m_notifier == nullptr) {
         return;
     }
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGHUP, SIG_DFL);
+    for (const int signalNumber : kTerminationSignals) {
+        std::signal(signalNumber, SIG_DFL);
+    }
     ::close(g_sockets[0]);
     ::close(g_sockets[1]);
     g_sockets[0] = g_sockets[1] = -1;

@@ -6,8 +6,8 @@ class QSocketNotifier;
 
 namespace lectoria::platform {
 
-/// Turns SIGTERM and SIGHUP (shutdown, log-out, a closed terminal) into a signal on the event
-/// loop, so the program leaves through its normal close path and writes what the user typed.
+/// Turns SIGINT, SIGTERM and SIGHUP (Ctrl-C, shutdown, log-out, a closed terminal) into one signal
+/// on the event loop, so the program leaves through one path that writes what the user typed.
 /// The handler only writes one byte to a socket; everything else runs on the main thread.
 class TerminationSignals : public QObject
 {

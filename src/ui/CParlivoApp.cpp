@@ -99,9 +99,9 @@ int CParlivoApp::Run()
                                  problem + QStringLiteral("。\n本程序照常运行；请不要同时再启动一个 Lectoria。"));
         });
     }
-    // Shutdown and log-out leave through the window's own close path, which writes the notes.
+    // Ctrl-C, shutdown and log-out write the notes and the profile, and leave without asking.
     platform::TerminationSignals termination;
-    connect(&termination, &platform::TerminationSignals::terminationRequested, &window, [&window] { window.close(); });
+    connect(&termination, &platform::TerminationSignals::terminationRequested, &window, &CParlivoDlg::EndOnSignal);
     connect(this, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager&) { window.SaveNotes(); });
     window.show();
     return exec();

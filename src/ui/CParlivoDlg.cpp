@@ -1,5 +1,7 @@
 #include "CParlivoDlg.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -139,6 +141,7 @@ CParlivoDlg::CParlivoDlg(const MainWindowOptions& options, QWidget* parent)
     controls.focusAfterShow = m_intervalCaption;
     controls.messageParent = this;
     m_reading = std::make_unique<ReadingController>(m_settings, *m_player, options.tempDir, controls, *m_notes);
+    connect(m_notes, &NotesKeeper::notesReplaced, this, [this] { m_reading->RefreshGrammarNote(); });
     LessonOpener::Parts opening;
     opening.list = m_sentenceList;
     opening.progress = m_restoreProgress;
@@ -462,6 +465,20 @@ bool CParlivoDlg::PrepareToClose()
                                  .arg(QString::fromStdString(m_profile.Location())));
     }
     return true;
+}
+
+void CParlivoDlg::EndOnSignal(int signalNumber)
+{
+    if (!m_closePrepared) {
+        m_notes->SaveForExit();
+        m_closePrepared = true;
+        m_reading->Shutdown();
+        if (!SaveProfile()) {
+            std::fprintf(stderr, "lectoria: signal %d: the settings could not be written to %s\n", signalNumber,
+                         m_profile.Location().c_str());
+        }
+    }
+    close();
 }
 
 void CParlivoDlg::closeEvent(QCloseEvent* event)

@@ -122,6 +122,9 @@ public:
     /// Writes every edited note into its lesson's note file now; a failure is shown to the user.
     /// True when nothing is left unsaved.
     bool SaveNotes();
+    /// The way out on SIGINT, SIGTERM and SIGHUP: writes the notes and the profile without asking
+    /// anybody (what cannot be written goes to a copy and is named on stderr), then closes.
+    void EndOnSignal(int signalNumber);
 
     // Window commands.
     void TogglePane(int key);

@@ -29,6 +29,15 @@ public:
         Cancel,  ///< only offered when closing: do not close
     };
 
+    /// What the user chose for a note whose line another program changed meanwhile.
+    enum class ConflictChoice
+    {
+        KeepMine,          ///< write the typed note over the other program's line
+        KeepTheirs,        ///< drop the typed note; the line stays as the other program left it
+        SaveMineElsewhere, ///< write the lesson's notes with the typed one to another file, keep the disk's
+        Later,             ///< decide later; the typed note stays in memory
+    };
+
     /// The delay after the last key before the notes are written.
     static constexpr int kSaveDelayMs = 1000;
 
@@ -43,14 +52,29 @@ public:
     bool SaveNow();
     /// Saves before the window closes; on a failure the user decides. True when the window may close.
     bool SaveBeforeClose();
+    /// Saves with nobody to ask (a termination signal): what cannot go to its own file, or would
+    /// write over another program's line, goes to a copy in the user's data folder; each failure
+    /// and copy is named on stderr.
+    void SaveForExit();
 
     /// Asks the user about a failed save; tests replace it. `closing` adds the close choices.
     std::function<Choice(const std::string& message, bool closing)> askOnFailure;
+    /// Asks the user about a note another program changed meanwhile; tests replace it. `closing`:
+    /// "later" is not offered.
+    std::function<ConflictChoice(const notes::NoteConflict& conflict, const std::string& noteFile, bool closing)>
+        askOnConflict;
     /// Picks the file for "save elsewhere"; tests replace it. Empty: cancelled.
     std::function<std::string(const std::string& suggestedName)> pickOtherFile;
 
+signals:
+    /// A note the window may show changed under it (the user kept the disk's line).
+    void notesReplaced();
+
 private:
     bool Save(bool closing);
+    /// Settles the conflicts of one lesson with the user; false when they chose to decide later.
+    bool SettleConflicts(notes::LessonNotes& lesson, const std::vector<notes::NoteConflict>& conflicts, bool closing);
+    ConflictChoice AskConflict(const notes::NoteConflict& conflict, const std::string& noteFile, bool closing);
     Choice Ask(const std::string& message, bool closing);
     bool SaveCopy(notes::LessonNotes& lesson);
 

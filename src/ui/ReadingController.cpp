@@ -193,7 +193,10 @@ void ReadingController::ShowGrammarNote(int position)
     if (!target.slot.kept()) {
         refusal = notes::NotKeptText(target.slot);
     } else {
-        const notes::LessonNotes& lesson = m_notes.store().Lesson(target.lesson);
+        notes::LessonNotes& lesson = m_notes.store().Lesson(target.lesson);
+        // What another program wrote since the lesson was last read shows; the pane's typing then
+        // starts from the line as shown here.
+        lesson.Reload();
         if (lesson.state() == notes::LessonNotes::State::Unreadable) {
             refusal = lesson.loadError() + "。为免覆盖，此课的笔记暂不能编辑。";
         } else {
@@ -206,6 +209,15 @@ void ReadingController::ShowGrammarNote(int position)
     m_controls.grammarPane->clear();
     m_controls.grammarPane->setReadOnly(true);
     m_controls.grammarPane->setPlaceholderText(QString::fromStdString(refusal));
+}
+
+void ReadingController::RefreshGrammarNote()
+{
+    if (!m_shownNote.slot.kept() || m_controls.grammarPane->isReadOnly()) {
+        return;
+    }
+    const QSignalBlocker blocker(m_controls.grammarPane);
+    m_panes->ShowGrammarNote(m_notes.store().Lesson(m_shownNote.lesson).NoteLine(m_shownNote.slot.line));
 }
 
 void ReadingController::OnGrammarPaneChanged()

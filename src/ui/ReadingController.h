@@ -60,6 +60,8 @@ public:
     /// Why the list could not be filled (or which folders a search could not read); shown in the
     /// status line until the list is filled again.
     void SetListProblem(std::string problem);
+    /// Shows the note on screen again as the notes now hold it (the user kept the disk's line).
+    void RefreshGrammarNote();
     /// Writes the status line again from the settings and the loop.
     void RefreshStatusLine() { UpdateStatusLine(m_statusProblem); }
     /// Shows a list item's text in the status line while the pointer is over it.

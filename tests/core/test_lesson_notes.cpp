@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 #include "OtherUser.h"
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
+#include "library/FileNames.h"
 #include "library/Library.h"
 #include "library/RegularFiles.h"
 #include "notes/NotesStore.h"
@@ -273,6 +275,263 @@ TEST_F(LessonNotesTest, TheStoreKeepsUnsavedLessonsAndForgetsSavedOnes)
     EXPECT_FALSE(store.dirty());
     store.DropSaved();
     EXPECT_EQ(store.Lesson(Lesson()).NoteText(5), "蓝色");
+}
+
+// The lines of a note file, numbered 1..count with the note "n<k>", ending each with `end`.
+std::string NumberedLines(int count, const std::string& end, int first = 1)
+{
+    std::string lines;
+    for (int k = first; k <= count; ++k) {
+        lines += "(" + std::to_string(k) + ")n" + std::to_string(k) + end;
+    }
+    return lines;
+}
+
+// Another program rearranges the file between the load and the save: the typed note still goes
+// to the line it was typed on, or nowhere.
+TEST_F(LessonNotesTest, ATypedNoteFollowsItsLineWhenOtherLinesAreInsertedOrRemoved)
+{
+    const std::string nine = NumberedLines(9, "\r\n");
+    struct Case
+    {
+        const char* name;
+        int sentence;
+        std::string meanwhile; ///< the file as the other program left it
+        std::string after;     ///< empty: the note must not be written
+    };
+    const Case cases[] = {
+        {"a line put on top", 2, "(0)x\r\n" + nine,
+         "(0)x\r\n(1)n1\r\n(2)n2 typed\r\n" + NumberedLines(9, "\r\n", 3)},
+        {"two lines on top", 9, "a\r\nb\r\n" + nine, "a\r\nb\r\n" + NumberedLines(8, "\r\n") + "(9)n9 typed\r\n"},
+        {"the first line removed", 2, NumberedLines(9, "\r\n", 2), "(2)n2 typed\r\n" + NumberedLines(9, "\r\n", 3)},
+        {"a line inserted above, one removed below", 5,
+         "(1)n1\r\nnew\r\n(2)n2\r\n(3)n3\r\n(4)n4\r\n(5)n5\r\n(6)n6\r\n(8)n8\r\n(9)n9\r\n",
+         "(1)n1\r\nnew\r\n(2)n2\r\n(3)n3\r\n(4)n4\r\n(5)n5 typed\r\n(6)n6\r\n(8)n8\r\n(9)n9\r\n"},
+        {"the edited line itself removed", 4, "(1)n1\r\n(2)n2\r\n(3)n3\r\n(5)n5\r\n", ""},
+        {"lines below the edited one removed", 3, "(1)n1\r\n(2)n2\r\n(3)n3\r\n", "(1)n1\r\n(2)n2\r\n(3)n3 typed\r\n"},
+    };
+    for (const Case& c : cases) {
+        WriteNotes(nine);
+        LessonNotes notes(Lesson());
+        ASSERT_TRUE(notes.SetNoteText(c.sentence, notes.NoteText(c.sentence) + " typed").ok) << c.name;
+        WriteNotes(c.meanwhile);
+        const NoteStatus status = notes.Save();
+        if (c.after.empty()) {
+            EXPECT_FALSE(status.ok) << c.name;
+            ASSERT_EQ(status.conflicts.size(), 1u) << c.name;
+            EXPECT_FALSE(status.conflicts[0].found) << c.name;
+            EXPECT_FALSE(status.message.empty()) << c.name;
+            EXPECT_EQ(ReadBytes(NoteFile()), c.meanwhile) << c.name;
+            EXPECT_TRUE(notes.dirty()) << c.name << ": the typed note is kept";
+        } else {
+            EXPECT_TRUE(status.ok) << c.name << ": " << status.message;
+            EXPECT_EQ(ReadBytes(NoteFile()), c.after) << c.name;
+        }
+    }
+}
+
+// The note on screen was saved once; then a line is put on top; typing on goes to the same line.
+TEST_F(LessonNotesTest, ASecondSaveOfTheSameNoteFindsItsLineAfterAnInsertion)
+{
+    WriteNotes(NumberedLines(9, "\r\n"));
+    LessonNotes notes(Lesson());
+    ASSERT_TRUE(notes.SetNoteText(2, "n2 AAA").ok);
+    ASSERT_TRUE(notes.Save().ok);
+    WriteNotes("(0)x\r\n" + ReadBytes(NoteFile()));
+    ASSERT_TRUE(notes.SetNoteText(2, "n2 AAA BBB").ok);
+    ASSERT_TRUE(notes.Save().ok);
+    ASSERT_TRUE(notes.SetNoteText(2, "n2 AAA BBB CCC").ok);
+    ASSERT_TRUE(notes.Save().ok);
+    EXPECT_EQ(ReadBytes(NoteFile()), "(0)x\r\n(1)n1\r\n(2)n2 AAA BBB CCC\r\n" + NumberedLines(9, "\r\n", 3));
+}
+
+// A second writer is a real second process, as another profile's window on the same library is.
+TEST_F(LessonNotesTest, ALineAnotherWriterChangedIsLeftToTheUser)
+{
+    const auto otherWriter = [this](int sentence, const std::string& text) {
+        const std::string lesson = Lesson();
+        const std::string number = std::to_string(sentence);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            ::execl(LECTORIA_NOTE_WRITER, LECTORIA_NOTE_WRITER, lesson.c_str(), number.c_str(), text.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = -1;
+        ::waitpid(writer, &status, 0);
+        return status;
+    };
+    const std::string start = Gb18030("(1)\r\n(2)二\r\n(3)\r\n");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> meanwhile;
+        const char* decision; ///< "mine", "theirs" or "" (no conflict)
+        std::string after;
+    };
+    const Case cases[] = {
+        {"the other window saved the same sentence; keep mine", [&] { ASSERT_EQ(otherWriter(1, "A's note"), 0); },
+         "mine", Gb18030("(1)B's note\r\n(2)二\r\n(3)\r\n")},
+        {"the other window saved the same sentence; keep theirs", [&] { ASSERT_EQ(otherWriter(1, "A's note"), 0); },
+         "theirs", Gb18030("(1)A's note\r\n(2)二\r\n(3)\r\n")},
+        {"another program appended to the line", [&] { WriteNotes(Gb18030("(1) appended\r\n(2)二\r\n(3)\r\n")); },
+         "theirs", Gb18030("(1) appended\r\n(2)二\r\n(3)\r\n")},
+        {"another program appended and put a line on top; keep mine",
+         [&] { WriteNotes(Gb18030("top\r\n(1) appended\r\n(2)二\r\n(3)\r\n")); }, "mine",
+         Gb18030("top\r\n(1)B's note\r\n(2)二\r\n(3)\r\n")},
+        {"the other window saved another sentence", [&] { ASSERT_EQ(otherWriter(3, "A's note"), 0); }, "",
+         Gb18030("(1)B's note\r\n(2)二\r\n(3)A's note\r\n")},
+        {"the other window saved the same text", [&] { ASSERT_EQ(otherWriter(1, "B's note"), 0); }, "",
+         Gb18030("(1)B's note\r\n(2)二\r\n(3)\r\n")},
+    };
+    for (const Case& c : cases) {
+        WriteNotes(start);
+        NotesStore store;
+        LessonNotes& notes = store.Lesson(Lesson());
+        ASSERT_TRUE(notes.SetNoteText(1, "B's note").ok) << c.name;
+        c.meanwhile();
+        const std::string theirs = ReadBytes(NoteFile());
+        const auto failures = store.SaveAll();
+        if (std::string(c.decision).empty()) {
+            EXPECT_TRUE(failures.empty()) << c.name;
+            EXPECT_EQ(ReadBytes(NoteFile()), c.after) << c.name;
+            continue;
+        }
+        ASSERT_EQ(failures.size(), 1u) << c.name;
+        const NoteStatus& status = failures[0].second;
+        ASSERT_TRUE(status.conflict()) << c.name;
+        EXPECT_EQ(status.conflicts[0].sentence, 1) << c.name;
+        EXPECT_EQ(status.conflicts[0].mine, "B's note") << c.name;
+        EXPECT_TRUE(status.conflicts[0].found) << c.name;
+        EXPECT_EQ(ReadBytes(NoteFile()), theirs) << c.name << ": the other writer's line stays until the user decides";
+        EXPECT_TRUE(notes.dirty()) << c.name;
+        if (std::string(c.decision) == "mine") {
+            ASSERT_TRUE(notes.KeepMine(1)) << c.name;
+        } else {
+            notes.KeepTheirs(1);
+            EXPECT_FALSE(notes.dirty()) << c.name;
+        }
+        EXPECT_TRUE(notes.Save().ok) << c.name;
+        EXPECT_EQ(ReadBytes(NoteFile()), c.after) << c.name;
+        EXPECT_TRUE(notes.conflicts().empty()) << c.name;
+    }
+}
+
+// Each line is read in its own encoding; lines not typed on keep their bytes; a typed line goes
+// in as UTF-8 unless the whole file is GB18030.
+TEST_F(LessonNotesTest, EachLineIsReadInItsOwnEncodingAndTypedLinesFollowTheFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::string before;
+        std::map<int, std::string> shown;
+        int sentence;
+        std::string meanwhile; ///< the file as another program left it; empty: untouched
+        std::string after;
+    };
+    const Case cases[] = {
+        {"a UTF-8 file with one GBK line", "(1)你好。\r\n" + Gb18030("(2)再见。\r\n") + "(3)谢谢。\r\n",
+         {{1, "你好。"}, {2, "再见。"}, {3, "谢谢。"}}, 3, "",
+         "(1)你好。\r\n" + Gb18030("(2)再见。\r\n") + "(3)谢谢。!\r\n"},
+        {"the GBK line itself typed on", "(1)你好。\r\n" + Gb18030("(2)再见。\r\n"), {{2, "再见。"}}, 2, "",
+         "(1)你好。\r\n(2)再见。!\r\n"},
+        {"a whole file in GBK stays GBK", Gb18030("(1)你好。\r\n(2)再见。\r\n"), {{1, "你好。"}, {2, "再见。"}}, 2, "",
+         Gb18030("(1)你好。\r\n(2)再见。!\r\n")},
+        {"a GBK file turned into UTF-8 just before the save", Gb18030("(1)你好。\r\n(2)再见。\r\n"),
+         {{2, "再见。"}}, 2, "(1)你好。\r\n(2)再见。\r\n", "(1)你好。\r\n(2)再见。!\r\n"},
+        {"a UTF-8 file turned into GBK just before the save", "(1)你好。\r\n(2)再见。\r\n", {{1, "你好。"}}, 1,
+         Gb18030("(1)你好。\r\n(2)再见。\r\n"), Gb18030("(1)你好。!\r\n(2)再见。\r\n")},
+    };
+    for (const Case& c : cases) {
+        WriteNotes(c.before);
+        LessonNotes notes(Lesson());
+        for (const auto& [k, text] : c.shown) {
+            EXPECT_EQ(notes.NoteText(k), text) << c.name << ", sentence " << k;
+        }
+        ASSERT_TRUE(notes.SetNoteText(c.sentence, notes.NoteText(c.sentence) + "!").ok) << c.name;
+        if (!c.meanwhile.empty()) {
+            WriteNotes(c.meanwhile);
+        }
+        const NoteStatus status = notes.Save();
+        EXPECT_TRUE(status.ok) << c.name << ": " << status.message;
+        EXPECT_EQ(ReadBytes(NoteFile()), c.after) << c.name;
+    }
+}
+
+// CR alone, LF and CR LF each end a line and are written back as found.
+TEST_F(LessonNotesTest, EveryKindOfLineEndEndsALineAndStays)
+{
+    struct Case
+    {
+        const char* name;
+        std::string before;
+        int sentence;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"old Mac line ends", NumberedLines(9, "\r"), 2, "(1)n1\r(2)n2!\r" + NumberedLines(9, "\r", 3)},
+        {"Unix line ends", NumberedLines(3, "\n"), 3, "(1)n1\n(2)n2\n(3)n3!\n"},
+        {"mixed line ends", "(1)n1\r(2)n2\n(3)n3\r\n(4)n4", 3, "(1)n1\r(2)n2\n(3)n3!\r\n(4)n4"},
+        {"a new line takes the ending most lines have", "(1)n1\r(2)n2\r(3)n3\r\n", 5,
+         "(1)n1\r(2)n2\r(3)n3\r\n(4)\r(5)!\r"},
+        {"a last line without an end gets one before a new line", NumberedLines(1, "\r") + "(2)n2", 3,
+         "(1)n1\r(2)n2\r(3)!\r"},
+    };
+    for (const Case& c : cases) {
+        WriteNotes(c.before);
+        LessonNotes notes(Lesson());
+        EXPECT_EQ(notes.NoteText(2), c.before.find("(2)n2") != std::string::npos ? "n2" : "") << c.name;
+        ASSERT_TRUE(notes.SetNoteText(c.sentence, notes.NoteText(c.sentence) + "!").ok) << c.name;
+        ASSERT_TRUE(notes.Save().ok) << c.name;
+        EXPECT_EQ(ReadBytes(NoteFile()), c.after) << c.name;
+    }
+}
+
+// Folders unpacked from Windows archives are named in GBK bytes: their notes are read and
+// written through the names as they are on disk, and messages show the names readably.
+TEST_F(LessonNotesTest, NotesInFoldersNamedInGbkAreReadAndWritten)
+{
+    const std::string gbkBook = Gb18030("新概念英语");
+    const std::string gbkLesson = Gb18030("Lesson 003 第三课");
+    struct Case
+    {
+        const char* name;
+        std::string book;
+        std::string lesson;
+    };
+    const Case cases[] = {
+        {"a lesson folder in GBK", "Oxford Junior English", gbkLesson},
+        {"a book folder in GBK", gbkBook, "Lesson 003 Three"},
+        {"both in GBK", gbkBook, gbkLesson},
+    };
+    for (const Case& c : cases) {
+        const fs::path lesson = m_folder.path() / c.book / c.lesson;
+        const fs::path file = lesson / (c.book + " Lesson003.txt");
+        m_folder.Write(file.lexically_relative(m_folder.path()), Gb18030("(1)一\r\n(2)\r\n"));
+        for (const std::string& path : {lesson.string(), lectoria::library::DisplayPath(lesson.string())}) {
+            LessonNotes notes(path);
+            EXPECT_EQ(notes.state(), LessonNotes::State::Loaded) << c.name;
+            EXPECT_EQ(notes.NoteText(1), "一") << c.name;
+            ASSERT_TRUE(notes.SetNoteText(2, "二").ok) << c.name;
+            const NoteStatus status = notes.Save();
+            EXPECT_TRUE(status.ok) << c.name << ": " << status.message;
+            EXPECT_EQ(ReadBytes(file), Gb18030("(1)一\r\n(2)二\r\n")) << c.name;
+            m_folder.Write(file.lexically_relative(m_folder.path()), Gb18030("(1)一\r\n(2)\r\n"));
+        }
+        // A save that fails names the folder as the user knows it.
+        const fs::path gone = m_folder.path() / c.book / (c.lesson + Gb18030("乙"));
+        fs::create_directories(gone);
+        LessonNotes notes(gone.string());
+        ASSERT_TRUE(notes.SetNoteText(1, "x").ok) << c.name;
+        fs::remove_all(gone);
+        const NoteStatus failed = notes.Save();
+        EXPECT_FALSE(failed.ok) << c.name;
+        EXPECT_TRUE(lectoria::library::IsUtf8(failed.message)) << c.name << ": " << failed.message;
+        EXPECT_NE(failed.message.find(lectoria::library::DisplayPath(gone.string())), std::string::npos)
+            << c.name << ": " << failed.message;
+        fs::remove_all(m_folder.path() / c.book / c.lesson);
+    }
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "CParlivoDlg.h"
 #include "CSelectTextDlg.h"
@@ -24,7 +26,9 @@
 #include "MainWindowTesting.h"
 #include "TempFolder.h"
 #include "TerminationSignals.h"
+#include "library/FileNames.h"
 #include "library/Library.h"
+#include "notes/NotesStore.h"
 
 using namespace lectoria;
 using lectoria::test::FakeMediaPlayer;
@@ -260,6 +264,169 @@ TEST_F(NotesWindowTest, TerminationLeavesThroughTheClosePathAndSavesTheNote)
     ASSERT_EQ(::raise(SIGTERM), 0);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !m_window->isVisible(); }, 5000));
     EXPECT_EQ(ReadBytes(NoteFile("Lesson 001 A")), "(1)before log-out\r\n");
+}
+
+// Another program puts a line on top of the note file while the window shows sentence 2: what is
+// typed next still goes to sentence 2's line, and sentence 1's note stays.
+TEST_F(NotesWindowTest, TypingAfterAnotherProgramInsertedALineGoesToTheSameLine)
+{
+    AddLesson("Lesson 001 A", {"01 One.", "02 Two.", "03 Three."}, "(1)one\r\n(2)two\r\n(3)three\r\n");
+    struct Case
+    {
+        const char* name;
+        std::string meanwhile;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"a line on top", "(0)x\r\n(1)one\r\n(2)two AAA\r\n(3)three\r\n",
+         "(0)x\r\n(1)one\r\n(2)two AAA BBB\r\n(3)three\r\n"},
+        {"the first line removed", "(2)two AAA\r\n(3)three\r\n", "(2)two AAA BBB\r\n(3)three\r\n"},
+    };
+    for (const Case& c : cases) {
+        m_folder.Write(NoteFile("Lesson 001 A").lexically_relative(m_folder.path()),
+                       "(1)one\r\n(2)two\r\n(3)three\r\n");
+        Open("Lesson 001 A");
+        Key(Qt::Key_PageDown);
+        ASSERT_EQ(Note(), QStringLiteral("two")) << c.name;
+        Type(" AAA");
+        QTest::qWait(ui::NotesKeeper::kSaveDelayMs + 1000);
+        ASSERT_EQ(ReadBytes(NoteFile("Lesson 001 A")), "(1)one\r\n(2)two AAA\r\n(3)three\r\n") << c.name;
+        m_folder.Write(NoteFile("Lesson 001 A").lexically_relative(m_folder.path()), c.meanwhile);
+        Type(" BBB");
+        QTest::qWait(ui::NotesKeeper::kSaveDelayMs + 500);
+        EXPECT_EQ(ReadBytes(NoteFile("Lesson 001 A")), c.after) << c.name;
+        Type(" CCC");
+        Close();
+        std::string last = c.after;
+        last.insert(last.find("BBB") + 3, " CCC");
+        EXPECT_EQ(ReadBytes(NoteFile("Lesson 001 A")), last) << c.name;
+    }
+}
+
+// A second window (another profile) saved the same sentence's note meanwhile: this window asks
+// before writing over it, and does what the user chose.
+TEST_F(NotesWindowTest, ANoteAnotherWindowSavedMeanwhileIsNotWrittenOverWithoutAsking)
+{
+    AddLesson("Lesson 001 A", {"01 One.", "02 Two."});
+    struct Case
+    {
+        const char* name;
+        ui::NotesKeeper::ConflictChoice choice;
+        std::string after;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"keep mine", ui::NotesKeeper::ConflictChoice::KeepMine, "(1)B typed\r\n(2)\r\n", QStringLiteral("B typed")},
+        {"keep theirs", ui::NotesKeeper::ConflictChoice::KeepTheirs, "(1)A saved\r\n(2)\r\n",
+         QStringLiteral("A saved")},
+        {"save mine elsewhere", ui::NotesKeeper::ConflictChoice::SaveMineElsewhere, "(1)A saved\r\n(2)\r\n",
+         QStringLiteral("A saved")},
+    };
+    for (const Case& c : cases) {
+        m_folder.Write(NoteFile("Lesson 001 A").lexically_relative(m_folder.path()), "(1)\r\n(2)\r\n");
+        Open("Lesson 001 A");
+        std::vector<notes::NoteConflict> asked;
+        m_window->notesKeeper().askOnConflict = [&](const notes::NoteConflict& conflict, const std::string&, bool) {
+            asked.push_back(conflict);
+            return c.choice;
+        };
+        const fs::path copy = m_folder.path() / "mine.txt";
+        m_window->notesKeeper().pickOtherFile = [&](const std::string&) { return copy.string(); };
+        // The other window: its own store, loaded before this one types, saving after.
+        notes::NotesStore other;
+        ASSERT_TRUE(other.Lesson(LessonPath("Lesson 001 A")).SetNoteText(1, "A saved").ok);
+        ASSERT_TRUE(other.SaveAll().empty());
+        Type("B typed");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 5000)) << c.name;
+        ASSERT_EQ(asked.size(), 1u) << c.name;
+        EXPECT_EQ(asked[0].mine, "B typed") << c.name;
+        EXPECT_EQ(asked[0].theirs, "A saved") << c.name;
+        QTest::qWait(200);
+        EXPECT_EQ(Note(), c.shown) << c.name;
+        Close();
+        EXPECT_EQ(ReadBytes(NoteFile("Lesson 001 A")), c.after) << c.name;
+        if (c.choice == ui::NotesKeeper::ConflictChoice::SaveMineElsewhere) {
+            EXPECT_EQ(ReadBytes(copy), "(1)B typed\r\n(2)\r\n") << c.name;
+        }
+    }
+}
+
+// A library unpacked from a Windows archive: book and lesson folders named in GBK bytes.
+TEST_F(NotesWindowTest, NotesOfFoldersNamedInGbkAreShownAndSaved)
+{
+    struct Case
+    {
+        const char* name;
+        std::string book;
+        std::string lesson;
+    };
+    const Case cases[] = {
+        {"a lesson folder in GBK", kBook, Gb18030("Lesson 002 第二课")},
+        {"a book folder in GBK", Gb18030("新概念英语"), "Lesson 002 Two"},
+    };
+    for (const Case& c : cases) {
+        const fs::path lesson = m_folder.path() / "program" / c.book / c.lesson;
+        const fs::path file = lesson / (c.book + " Lesson002.txt");
+        m_folder.Write(fs::path("program") / c.book / c.lesson / "01 One.sau", "audio");
+        m_folder.Write(file.lexically_relative(m_folder.path()), Gb18030("(1)第一句\r\n"));
+        m_folder.Write("profile.ini", "[kelvaro]\nstrFullPath=" + library::DisplayPath(lesson.string()) + "\n");
+        m_window = test::OpenMainWindow(m_folder.path(), &m_player, m_profile,
+                                        (m_folder.path() / "program").string() + "/", QSize(900, 600));
+        m_window->RestoreLastState();
+        Key(Qt::Key_F3);
+        EXPECT_EQ(Note(), QStringLiteral("第一句")) << c.name;
+        EXPECT_FALSE(m_window->grammarPane()->isReadOnly()) << c.name;
+        std::vector<std::string> failures;
+        m_window->notesKeeper().askOnFailure = [&](const std::string& message, bool) {
+            failures.push_back(message);
+            return ui::NotesKeeper::Choice::Discard;
+        };
+        Type("!");
+        Close();
+        EXPECT_TRUE(failures.empty()) << c.name << ": " << (failures.empty() ? "" : failures[0]);
+        EXPECT_EQ(ReadBytes(file), Gb18030("(1)第一句!\r\n")) << c.name;
+        fs::remove_all(m_folder.path() / "program" / c.book);
+    }
+}
+
+// Ctrl-C, shutdown and a closed terminal, to a real program: the note typed a moment before and
+// the settings are written, and the program ends by itself.
+TEST_F(NotesWindowTest, EveryTerminationSignalWritesTheNoteAndTheSettingsAndEnds)
+{
+    AddLesson("Lesson 001 A", {"01 One.", "02 Two."}, "(1)\r\n(2)\r\n");
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        m_folder.Write(NoteFile("Lesson 001 A").lexically_relative(m_folder.path()), "(1)\r\n(2)\r\n");
+        m_folder.Write("profile.ini", "[kelvaro]\nstrFullPath=" + LessonPath("Lesson 001 A") + "\n");
+        int output[2];
+        ASSERT_EQ(::pipe(output), 0);
+        const std::string folder = m_folder.path().string();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(output[1], STDOUT_FILENO);
+            ::close(output[0]);
+            ::setenv("HOME", folder.c_str(), 1);
+            ::execl(LECTORIA_NOTES_WINDOW_CHILD, LECTORIA_NOTES_WINDOW_CHILD, folder.c_str(), "typed then stopped",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(output[1]);
+        std::string said;
+        char buffer[64];
+        for (ssize_t got; said.find("typed\n") == std::string::npos && (got = ::read(output[0], buffer, sizeof buffer)) > 0;) {
+            said.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(output[0]);
+        ASSERT_NE(said.find("typed\n"), std::string::npos) << "the window did not start";
+        ::usleep(200000);
+        ASSERT_EQ(::kill(child, signalNumber), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << "signal " << signalNumber << " ended the program before it saved";
+        EXPECT_EQ(ReadBytes(NoteFile("Lesson 001 A")), "(1)\r\n(2)typed then stopped\r\n") << signalNumber;
+        EXPECT_NE(ReadBytes(m_folder.path() / "profile.ini").find("nNowPlayNum=2"), std::string::npos)
+            << signalNumber << ": " << ReadBytes(m_folder.path() / "profile.ini");
+    }
 }
 
 } // namespace

@@ -19,7 +19,14 @@ bool IsAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool Missing(const fs::path& path)
+{
+    std::error_code error;
+    return fs::symlink_status(path, error).type() == fs::file_type::not_found;
+}
+
+} // namespace
+
 bool IsUtf8(std::string_view text)
 {
     std::size_t i = 0;
@@ -59,13 +66,25 @@ bool IsUtf8(std::string_view text)
     return true;
 }
 
-bool Missing(const fs::path& path)
+std::string DisplayPath(std::string_view path)
 {
-    std::error_code error;
-    return fs::symlink_status(path, error).type() == fs::file_type::not_found;
+    if (IsUtf8(path)) {
+        return std::string(path);
+    }
+    std::string shown;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::size_t end = slash == std::string_view::npos ? path.size() : slash;
+        shown += DisplayName(path.substr(start, end - start));
+        if (slash == std::string_view::npos) {
+            break;
+        }
+        shown += '/';
+        start = slash + 1;
+    }
+    return shown;
 }
-
-} // namespace
 
 std::string DisplayName(std::string_view rawName)
 {
