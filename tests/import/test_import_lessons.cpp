@@ -1,4 +1,5 @@
 // Lessons imported from a spoken recording with its timed text, and from text through speech.
+#include <filesystem>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -291,6 +292,31 @@ TEST(ImportLessons, CommandLinePrintsTheLessonAndItsSentences)
         EXPECT_EQ(std::string(name), library::TitleToFileName(kTitles[i]) + ".sau");
     }
     EXPECT_FALSE(std::getline(lines, line));
+}
+
+// A book folder named in GBK bytes, as libraries unpacked from Windows archives have them: the
+// name comes from the command line as bytes and the lesson, its audio and its notes go into that
+// very folder, also when a character's second byte is '\' or '|'.
+TEST(ImportLessons, ABookNamedInGbkBytesGetsTheLesson)
+{
+    TempFolder folder;
+    const fs::path text = folder.Write("story.txt", Gb18030("Good morning.\n早上好。\n"));
+    fs::create_directories(folder.path() / "lib");
+    for (const char* book : {"新概念英语", "億萬英語"}) {
+        const std::string raw = Gb18030(book);
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = cli::RunCli({"import", "--root", (folder.path() / "lib").string(), "--book", raw, "--title",
+                                        "Morning", "--text", text.string()},
+                                       in, out, err);
+        ASSERT_EQ(status, 0) << book << ": " << err.str();
+        const fs::path lesson = folder.path() / "lib" / raw / "Lesson 001 Morning";
+        EXPECT_EQ(out.str().substr(0, out.str().find('\n')), lesson.string()) << book;
+        EXPECT_EQ(library::FillLessonList(lesson.string()), (std::vector<std::string>{"01 Good morning."})) << book;
+        EXPECT_EQ(notes::LessonNotes(lesson.string()).NoteLine(1), "(1)早上好。") << book;
+        EXPECT_TRUE(fs::exists(lesson / (raw + " Lesson001.txt"))) << book;
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "import/StagedLesson.h"
 #include "import/TextEncoding.h"
 #include "import/TimedText.h"
+#include "library/FileNames.h"
 #include "library/Library.h"
 #include "library/SentenceAudio.h"
 #include "notes/LessonNotes.h"
@@ -98,7 +99,11 @@ ImportResult CheckRequest(const ImportRequest& request)
         return Failure(ImportError::BadRequest, request.libraryRoot,
                        request.libraryRoot + ": the library folder does not exist");
     }
-    if (request.book.empty() || SafeNamePart(request.book, true) != request.book) {
+    // A book folder may be named in GBK bytes (a library from a Windows archive); its characters,
+    // not its bytes, are what must make a safe name: a GBK character's second byte may be '\' or '|'.
+    const std::string shownBook = library::DisplayName(request.book);
+    if (request.book.empty() || SafeNamePart(shownBook, true) != shownBook ||
+        request.book.find('/') != std::string::npos || request.book.find('\0') != std::string::npos) {
         return Failure(ImportError::BadRequest, request.book,
                        "'" + request.book + "' cannot be a book folder name (empty, or holds . / \\ : * ? \" < > |)");
     }
