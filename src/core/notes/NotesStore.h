@@ -9,9 +9,9 @@
 
 namespace lectoria::notes {
 
-/// The notes of every lesson the list has shown, loaded when first asked for and kept until
-/// saved: the one place the window and the list go to for a sentence's note, in text and topic
-/// mode alike.
+/// The notes of every lesson the list has shown, loaded when first asked for and kept (the window
+/// reads a lesson again when it shows one of its notes, so typing starts from the line as shown):
+/// the one place the window and the list go to for a sentence's note, in text and topic mode alike.
 class NotesStore
 {
 public:
