@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Precision and recall of the parser's findings and of the rule table's topics, per tense, voice and
 // clause topic, on the labelled sentence set. Prints a table; takes the set's path as an optional
 // argument.

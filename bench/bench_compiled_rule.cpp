@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compiled matcher against the plain one on the simple-present rule, the largest of the table, over the
 // same sentences in the same run, and the one-time costs a search pays before its first sentence.
 #include <chrono>

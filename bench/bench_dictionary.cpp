@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Looking up a clicked word in the shipped dictionary: the popup waits for this, so it should take
 // well under 5 ms. The words are every word of the demo library, as a learner would click them
 // (capitals, punctuation, contractions, inflected forms).

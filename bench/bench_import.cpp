@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing lessons: a 10-minute MP3 with 150 LRC cues, and a 150-sentence text through speech.
 // Each run builds a whole lesson as the program does: decode or speak, cut, trim, encode, scramble,
 // write. Goal: about 15 s each on one core.

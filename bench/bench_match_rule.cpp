@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Baseline of search speed: one large rule over a few thousand sentences.
 #include <random>
 #include <string>

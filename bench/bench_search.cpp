@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole topic search over a generated library of 100,000 sentences (LECTORIA_BENCH_SENTENCES
 // sets another size), against a bare walk of the same folder tree that only lists the files: the
 // search should cost little more than listing. Also the census of every topic against one search,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speech analysis of one sentence as the picture of a reading needs it, on a six-second sentence
 // spoken by espeak-ng. Goal: the whole profile in well under 100 ms, so the picture opens at once.
 #include <benchmark/benchmark.h>

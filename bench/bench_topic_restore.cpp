@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up in topic mode over a library of 180,000 sentences (9 books × 200 lessons × 100 files):
 // how long until the list is filled and reading starts, and the longest time the window's thread
 // was kept from its event loop meanwhile (what the user feels as a freeze).

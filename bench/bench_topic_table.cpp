@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every topic of one sentence: one scan of the whole table's automaton against MatchRule on each
 // distinct rule in turn (compiled), and what building the automaton costs.
 #include <string>

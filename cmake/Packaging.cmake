@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in a build folder. Library dependencies come from
 # dpkg-shlibdeps; what the program loads at run time without linking it (Qt's media, platform and
 # SVG plug-ins, GStreamer's MP3 decoding, Qt's Chinese texts, the fonts the window asks for) is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Copies each book folder of the generated demo library into DESTINATION, replacing an older copy,
 # so that no sentence of a previous manifest is left behind.
 file(GLOB books LIST_DIRECTORIES true RELATIVE ${SOURCE} ${SOURCE}/*)

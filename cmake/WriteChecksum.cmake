@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes FILE.md5 beside FILE, in the format md5sum reads ("HASH  NAME"). The program checks its
 # media module against it before loading the module: a damaged library can end the process the
 # moment the dynamic linker touches it, so it must be recognised before that. MD5 finds any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the first line of the input holds rule strings separated by tabs, every further
 // line is a sentence. Aborts when the compiled matcher, the one-pass matcher of all the rules
 // together and the plain one disagree on any rule and sentence, or when a normalised sentence

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sanitizer builds only: GStreamer, its codec plug-ins and GLib keep a few allocations until the
 // process ends; they are not ours to free, and a leak report would fail every import.
 extern "C" const char* __lsan_default_suppressions()

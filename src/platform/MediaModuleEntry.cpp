@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one symbol the media module file exports; the window program finds it by name.
 #include <QtGlobal>
 

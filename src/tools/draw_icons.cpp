@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: draws the window's button icons in both tints at the sizes the window shows
 // them, and lists them in a resource file. Drawing the SVGs at every start cost the window about a
 // tenth of its time to show (the SVG library and its plug-ins load, every drawing is parsed).

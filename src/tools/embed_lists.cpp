@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: turns word-list files (one entry per line, exact bytes) into compiled-in
 // '/'-joined list constants, so the program never reads its built-in data from disk.
 //

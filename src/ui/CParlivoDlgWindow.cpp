@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's forwarding to its parts, the pane menus and its window state.
 #include <filesystem>
 #include <system_error>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading aloud in the window: the list's items, the three panes, the status line and the loop's
 // clock.
 #include "ReadingController.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lectoria-cli define, run as its own process on the dictionary the build made from ECDICT.
 #include <filesystem>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool against hostile input: a scramble onto its own input or a full disk,
 // unknown topics and books, titles with line breaks, output that cannot be written and folders
 // that cannot be read. Some cases run the real program, so that its standard output and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "lectoria-cli stretch": a sentence file read slower or faster with its pitch kept, written as WAV,
 // and the line it prints.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program against hostile files: outputs that are FIFOs or devices, inputs that never end or
 // never open, imports run side by side or cut short by signals, lessons of ten thousand sentences.
 // Most cases run the built lectoria-cli as a real process, so that its signals, its blocking and

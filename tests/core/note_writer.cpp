@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Another program writing a lesson's note. With a lesson alone: saves one note over and over,
 // alternating two texts, until it is killed (the other half of the kill test, which checks the
 // note file after every kill). With a sentence and a text: saves that note once, as a second

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The book list: the nine built-in books, then the user's own books that hold lessons.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learner's dictionary: what the builder keeps of ECDICT, and what a click on a word finds.
 #include <filesystem>
 #include <fstream>

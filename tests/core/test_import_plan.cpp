@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning cues into sentences: ordering, clipping and skipping, file names, silence trimming.
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the text side of an import: encodings, LRC/SRT/WebVTT, bilingual cues, sentence splitting.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reading session: the playlist's rows and what it announces, and the profile it writes.
 #include "reading/ReadingSession.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "library/SentenceAudio.h"
 #include "library/Library.h"
 #include "library/RegularFiles.h"

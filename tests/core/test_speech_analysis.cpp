@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loudness, speech extent, the recorder's silence gate and pitch, on sounds whose answers are known:
 // tones, glides, noise, clicks, and a sentence spoken by espeak-ng.
 #include <cmath>

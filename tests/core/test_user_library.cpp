@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying the demo lessons into a user's library: what is missing arrives whole, what the user
 // has stays theirs, and a file that cannot be written is reported without leaving half of it.
 #include "library/UserLibrary.h"

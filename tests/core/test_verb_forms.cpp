@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared verb-form lists: their sizes, the entries and oddities every rule relies on, and
 // the lists derived from them.
 #include <algorithm>

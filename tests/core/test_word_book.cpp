@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word book: kept words survive saves, merges with another writer and a folder that cannot be
 // written, and export as Anki reads them.
 #include <filesystem>

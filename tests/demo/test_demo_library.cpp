@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the generated demo library as the program will meet it beside its own executable.
 #include <algorithm>
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end: the program reads the demo lesson aloud through the real player into the test
 // sound server, and what the server plays is checked: two sentences, in order, with the chosen
 // interval of silence between them.

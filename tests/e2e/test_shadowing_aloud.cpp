@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end: a learner shadows a slowed sentence in the window, with the real player, the real
 // time-stretcher and the real recorder on the test sound server. The sink must hear the model at
 // 0.7 times its pace, then the learner, then the learner's recording played back.

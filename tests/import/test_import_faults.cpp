@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every failing import leaves the library exactly as it was and says which file failed and why.
 #include <csignal>
 #include <sstream>

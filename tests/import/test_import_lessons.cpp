@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lessons imported from a spoken recording with its timed text, and from text through speech.
 #include <filesystem>
 #include <sstream>

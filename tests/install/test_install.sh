@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a throw-away folder (DESTDIR), checks that every file lands where a
 # desktop looks for it and that the desktop entry and the AppStream data validate, then starts the
 # installed program from that folder with a fresh home on a virtual display: it must make the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sentence files made by the importer start with the voice itself: the MP3 encoder's delay is
 // recorded in the file and taken off again when it is played or decoded, without GStreamer
 // complaining about it on the terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The media module as the window program gets it: the real module file loaded at run time, a
 // module file that cannot be loaded, and the window's player that waits for its first sentence
 // before it asks for the module.

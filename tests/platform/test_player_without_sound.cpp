@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A machine without a sound server: the player says so for every sentence, instead of letting the
 // reading loop pass through the lesson in silence as if it had been read; and a server started
 // later is used from the next sentence on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two copies of the program on one profile would write over each other's notes: the second start
 // hands over to the first. They meet in a folder only their user reaches, and never hand anything
 // to another user's program.

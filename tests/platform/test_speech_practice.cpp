@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speaking practice with real sound: slowed readings keep their pitch as the sound server hears
 // them, and the shadowing recorder records what the default input hears, stops on silence and keeps
 // its recordings.

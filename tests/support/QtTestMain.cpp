@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs GoogleTest inside a Qt application, so widget, multimedia and socket tests have an event
 // loop. Widget tests get a QApplication on the offscreen platform; the others only a
 // QCoreApplication, so they need no window system and link no widget code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What a PulseAudio sink plays, recorded through its monitor source by parec: how the real-sound

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window in a process of its own, for the termination-signal test: opens the lesson
 // that FOLDER/profile.ini names from the library FOLDER/program, moves to the second sentence,
 // types TEXT into the grammar pane, says "typed" on stdout and runs until a signal ends it

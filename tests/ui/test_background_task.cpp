@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Work a window hands to the thread pool reports back through queued calls, and the window may
 // close at any moment while it does.
 #include "BackgroundTask.h"

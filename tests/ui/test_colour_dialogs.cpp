@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two colour dialogs: their samples, picking, OK and Cancel.
 #include "CSetEditColorDlg.h"
 #include "CSetListColorDlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which library the window opens: a first start copies the demo lessons into the user's own
 // library and reads from there, notes go there too, and a saved lesson elsewhere still opens.
 #include <filesystem>

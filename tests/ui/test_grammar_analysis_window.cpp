@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "语法分析" as a learner uses it: from the key or the current-sentence pane's menu, on the sentence
 // being read, and on to the topic dialog.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "导入课文" dialog and its place in the window: preview, import on a worker thread, cancel,
 // and the new lesson opened in the sentence list.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notes typed in the main window, as a user types them: when they reach the disk, which line they
 // go to, and what happens when the disk refuses them.
 #include <csignal>

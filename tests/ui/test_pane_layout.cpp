@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's geometry: every rectangle of the layout, the pane toggles, the edge strips,
 // the splitter drags, and the inverting band a drag draws.
 #include "PaneLayout.h"

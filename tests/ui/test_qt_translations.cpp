@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own dialogs speak Chinese like the rest of the program: the buttons of a message box, the
 // colour dialog and the folder picker take their texts from Qt's translations.
 #include "CParlivoApp.h"

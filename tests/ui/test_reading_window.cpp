@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a reader uses it: selecting, the reading keys, the panes, the status line
 // and notes that survive a restart.
 #include "CParlivoDlg.h"

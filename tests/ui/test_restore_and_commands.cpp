@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up restore in both modes, the open-text and open-topic commands, and the window's
 // own commands: pane toggles, the full-screen view, colours and the title bar.
 #include "CParlivoDlg.h"

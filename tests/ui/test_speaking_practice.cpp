@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speaking practice in the window: the speed list, reading at a slower speed, and the shadowing
 // switch with a device that is missing or fails.
 #include "CParlivoDlg.h"

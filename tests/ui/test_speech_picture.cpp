@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "跟读对比" picture as drawn: the model's and the learner's speech begin at the same place
 // whatever their silences before it, a lane without a recording says so, the headings give lengths.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's own decorations: the title strip, edge resizing, the flat buttons with their
 // colours and icons, and the about box with its help page.
 #include "TitleBar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The volume popup: its growth out of the volume area, the slider's arithmetic and the mapping
 // onto the player's linear volume.
 #include "CVolumeControl.h"

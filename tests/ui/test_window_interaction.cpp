@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window under the pointer and at its edges: splitter drags that stray off the panes,
 // the volume slider dragged out of its column, the smallest window size, the system menu's
 // window commands and the tool-tip delay.

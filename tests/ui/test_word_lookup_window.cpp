@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A click on a word of a sentence pane shows its dictionary entry beside it, and the word goes into
 // the word book with its sentence; the panes' double-clicks and reading go on as before.
 #include <filesystem>

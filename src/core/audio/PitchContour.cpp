@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pitch by normalised autocorrelation: for each hop, how well a stretch of the audio matches itself
 // one candidate period later, over the periods of a speaking voice.
 #include <algorithm>
