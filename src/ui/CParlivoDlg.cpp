@@ -70,6 +70,7 @@ CParlivoDlg::CParlivoDlg(const MainWindowOptions& options, QWidget* parent)
     }
 
     OpenLibrary(options);
+    SweepStagingFolders();
 
     CreateControls();
     FillDropDownLists();

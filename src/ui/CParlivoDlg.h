@@ -151,6 +151,8 @@ private:
     /// Chooses the library a first start (or `--library`) opens and gives a new library the demo
     /// lessons; a file that could not be copied is shown once the window is up.
     void OpenLibrary(const MainWindowOptions& options);
+    /// Removes in the background the staging folders of imports that ended without finishing.
+    void SweepStagingFolders();
     void CreateControls();
     /// What each window command does; its text, icon and key are declared in WindowCommands.
     void BindCommands();

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "ButtonStyle.h"
@@ -30,6 +31,7 @@
 #include "HalftoneBand.h"
 #include "TitleBar.h"
 #include "WindowCommands.h"
+#include "import/StagedLesson.h"
 #include "library/FileNames.h"
 #include "library/Library.h"
 #include "library/UserLibrary.h"
@@ -99,8 +101,20 @@ bool CParlivoDlg::OpenAnotherLibrary(std::string root, const std::string& demoLi
     options.libraryChosen = true;
     options.demoLibrary = demoLibrary;
     OpenLibrary(options);
+    SweepStagingFolders();
     m_opener->OpenLessonFolder(m_settings.strFullPath);
     return true;
+}
+
+void CParlivoDlg::SweepStagingFolders()
+{
+    // An import killed with the window (or from the command line) left its half-built lesson
+    // in a hidden folder; the folders of ended processes go, on a pool thread, as the window
+    // would wait for a large library's book folders otherwise.
+    const std::string root = library::LibraryRootOf(m_settings.strFullPath);
+    if (!root.empty()) {
+        QThreadPool::globalInstance()->start([root] { import::RemoveStaleStagedLessonsInLibrary(root); });
+    }
 }
 
 void CParlivoDlg::LayoutPanes()

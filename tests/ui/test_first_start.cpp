@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <memory>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QListWidget>
 #include <QMessageBox>
@@ -154,6 +157,42 @@ TEST_F(FirstStartTest, TheRunningWindowOpensTheLibraryASecondStartNames)
     EXPECT_TRUE(shown.contains(QStringLiteral("不是文件夹"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QString::fromStdString(file))) << shown.toStdString();
     EXPECT_EQ(m_window->settings().strFullPath, fresh + "/" + kLesson.string());
+}
+
+} // namespace
+
+namespace {
+
+/// The number of a process that has ended.
+long EndedProcess()
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+// An import killed before it finished leaves its hidden staging folder in the book; the next
+// start of the window clears those of ended processes in every book, and leaves alone those of
+// imports still running and the learner's own hidden folders.
+TEST_F(FirstStartTest, StagingFoldersOfEndedImportsGoWhenTheWindowStarts)
+{
+    const fs::path library = m_folder.path() / "mine";
+    const fs::path dead = library / "Book A" / (".import-" + std::to_string(EndedProcess()) + "-x1Y2z3");
+    const fs::path deadElsewhere = library / "Book B" / (".import-" + std::to_string(EndedProcess()) + "-aaaaaa");
+    const fs::path running = library / "Book A" / (".import-" + std::to_string(getpid()) + "-bbbbbb");
+    const fs::path learners = library / "Book A" / ".import-notes";
+    for (const fs::path& folder : {dead, deadElsewhere, running, learners}) {
+        m_folder.Write(fs::relative(folder / "01 Half.sau", m_folder.path()), "audio");
+    }
+    m_folder.Write("mine" / kLesson / "01 Excuse me!.sau", "audio");
+    Start(library.string() + "/", true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dead) && !fs::exists(deadElsewhere); }, 5000));
+    EXPECT_TRUE(fs::exists(running / "01 Half.sau"));
+    EXPECT_TRUE(fs::exists(learners / "01 Half.sau"));
 }
 
 } // namespace

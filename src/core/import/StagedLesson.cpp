@@ -89,6 +89,17 @@ void RemoveStaleStagedLessons(const std::string& bookDir)
     }
 }
 
+void RemoveStaleStagedLessonsInLibrary(const std::string& libraryRoot)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(fs::path(libraryRoot), error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError)) {
+            RemoveStaleStagedLessons(it->path().string());
+        }
+    }
+}
+
 BookLock::BookLock(const std::string& bookDir)
 {
     m_descriptor = ::open(bookDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -9,6 +9,10 @@ namespace lectoria::import {
 /// have ended, and those of an earlier version older than a day.
 void RemoveStaleStagedLessons(const std::string& bookDir);
 
+/// The same in every book folder of a library. The window does it when it opens a library, so
+/// that what a killed import left goes even when nothing is imported into that book again.
+void RemoveStaleStagedLessonsInLibrary(const std::string& libraryRoot);
+
 /// Holds a book folder's lock while it lives, so that imports in several processes take lesson
 /// numbers one after another (waits for another holder).
 class BookLock
