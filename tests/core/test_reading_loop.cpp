@@ -123,6 +123,24 @@ public:
     std::string lastProblem;
 };
 
+/// A loop of its own over the fixture's sentences, with its own temporary audio folder and
+/// clock, for tests that run case after case from the start.
+struct FreshLoop
+{
+    FreshLoop(const std::filesystem::path& tempDir, reading::IReadingView& view, int repeat, int interval)
+        : audio(tempDir.string() + "/"), loop(settings, time, audio, time, view)
+    {
+        settings.nRepeatPlayNum = repeat;
+        settings.nDuration = interval;
+        time.loop = &loop;
+    }
+
+    library::SentenceAudioDecoder audio;
+    VirtualTime time;
+    settings::Settings settings;
+    reading::ReadingLoop loop;
+};
+
 class ReadingLoopTest : public testing::Test
 {
 protected:
@@ -319,14 +337,10 @@ TEST_F(ReadingLoopTest, AStartDuringThePauseOrStopWaitKeepsTheFileItPlays)
                              Case{"pause alone", false, 0}, Case{"stop alone", true, 0}}) {
         SCOPED_TRACE(test.name);
         const std::filesystem::path tempDir = m_folder.path() / test.name;
-        library::SentenceAudioDecoder audio(tempDir.string() + "/");
-        ASSERT_TRUE(audio.CreateTempDir());
-        VirtualTime time;
-        settings::Settings settings;
-        settings.nRepeatPlayNum = 3;
-        settings.nDuration = 1;
-        reading::ReadingLoop loop(settings, time, audio, time, m_view);
-        time.loop = &loop;
+        FreshLoop fresh(tempDir, m_view, 3, 1);
+        ASSERT_TRUE(fresh.audio.CreateTempDir());
+        VirtualTime& time = fresh.time;
+        reading::ReadingLoop& loop = fresh.loop;
 
         loop.UpdatePlaylist({0, 1, 2});
         loop.StartReading();
@@ -549,15 +563,10 @@ TEST_F(ReadingLoopTest, EveryCommandInEveryStateReturnsAtOnceAndLeadsWhereTheLea
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        const std::filesystem::path tempDir = m_folder.path() / test.name;
-        library::SentenceAudioDecoder audio(tempDir.string() + "/");
-        ASSERT_TRUE(audio.CreateTempDir());
-        VirtualTime time;
-        settings::Settings settings;
-        settings.nRepeatPlayNum = 2;
-        settings.nDuration = 1;
-        reading::ReadingLoop loop(settings, time, audio, time, m_view);
-        time.loop = &loop;
+        FreshLoop fresh(m_folder.path() / test.name, m_view, 2, 1);
+        ASSERT_TRUE(fresh.audio.CreateTempDir());
+        VirtualTime& time = fresh.time;
+        reading::ReadingLoop& loop = fresh.loop;
         loop.UpdatePlaylist({0, 1, 2});
         const auto press = [&loop](Key key) {
             switch (key) {
