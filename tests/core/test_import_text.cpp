@@ -150,6 +150,9 @@ TEST(SentenceText, BilingualCuesGiveSentenceAndNote)
          "\"It's fine\" - she said...",
          ""},
         {{"只有中文"}, "", "只有中文"},
+        {{"Where is the bank? 银行在哪里？", "Turn left. 左转。"}, "Where is the bank? Turn left.", "银行在哪里？ 左转。"},
+        {{"Where is it?", "Tom 说：它在哪里？"}, "Where is it?", "Tom 说：它在哪里？"},
+        {{"Hello. 你好。", "你好吗？"}, "", "Hello. 你好。 你好吗？"},
     };
     for (const Case& c : cases) {
         const SentenceWithNote result = SplitBilingual(c.lines);

@@ -158,6 +158,28 @@ SentenceWithNote SplitBilingual(const std::vector<std::string>& lines)
             AppendLine(result.note, line);
         }
     }
+    if (result.text.empty() && lines.size() > 1) {
+        // Every line of the cue mixes the two languages ("Hello. 你好。" under "Thank you. 谢谢。"):
+        // each gives its English start to the sentence and its Chinese rest to the note. With a
+        // line of English alone, mixed lines stay notes, as "Tom 说：…" under its sentence should.
+        SentenceWithNote cut;
+        for (const std::string& raw : lines) {
+            const std::string line = Trimmed(raw);
+            if (line.empty()) {
+                continue;
+            }
+            const std::size_t cjk = FirstCjk(line);
+            if (cjk == std::string::npos || cjk == 0 || !HasEnglishLetter(std::string_view(line).substr(0, cjk))) {
+                cut = SentenceWithNote();
+                break;
+            }
+            AppendLine(cut.text, Trimmed(std::string_view(line).substr(0, cjk)));
+            AppendLine(cut.note, Trimmed(std::string_view(line).substr(cjk)));
+        }
+        if (!cut.text.empty()) {
+            result = std::move(cut);
+        }
+    }
     result.text = CleanSentenceText(result.text);
     return result;
 }

@@ -26,7 +26,8 @@ std::string CleanSentenceText(std::string_view text);
 
 /// Splits the lines of one cue into the English sentence and the Chinese note: lines holding CJK
 /// characters make the note, the others the sentence. A single line that starts in English and
-/// goes on in Chinese is cut where the Chinese starts.
+/// goes on in Chinese is cut where the Chinese starts, and so is every line of a cue whose lines
+/// all do.
 SentenceWithNote SplitBilingual(const std::vector<std::string>& lines);
 
 /// The lines of a text without their line ends (LF, CR LF or CR).
