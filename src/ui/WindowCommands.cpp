@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -115,6 +116,14 @@ bool HasWindowAction(const CommandRow& row)
         }
     }
     return false;
+}
+
+/// Whether a command's key may also go on to the focused control: only to a view it scrolls (the
+/// list, a pane). A drop-down list, a spin box or a slider would take it as a new value, and
+/// moving through sentences must never change a setting.
+bool ScrollsWithKey(const QWidget* focus)
+{
+    return qobject_cast<const QAbstractScrollArea*>(focus) != nullptr;
 }
 
 /// Menus of the list and the panes stand between separators of their own.
@@ -239,7 +248,7 @@ bool WindowCommands::eventFilter(QObject* watched, QEvent* event)
     // The key goes to the control it was typed in, even when the command moves the focus.
     const QPointer<QWidget> focus = QApplication::focusWidget();
     command->trigger();
-    if (focus != nullptr && (focus == m_window || m_window->isAncestorOf(focus))) {
+    if (focus != nullptr && (focus == m_window || m_window->isAncestorOf(focus)) && ScrollsWithKey(focus)) {
         const QKeyCombination key = command->shortcut()[0];
         QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
         // Qt looks for a shortcut in every key it delivers; while the command is off, this one

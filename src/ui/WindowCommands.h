@@ -106,7 +106,8 @@ struct CommandRow
     /// The icon's name (":/icons/<name>.svg"), or null.
     const char* icon;
     int key;
-    /// The key also goes on to the focused control, so PageDown in the list also scrolls it.
+    /// The key also goes on to the focused control when that is a view it scrolls, so PageDown in
+    /// the list also scrolls it; a focused drop-down list never gets it.
     bool passKeyOn;
     std::array<std::optional<CommandPlacement>, 5> places;
 
@@ -159,7 +160,7 @@ protected:
 private:
     QWidget* m_window;
     std::map<int, QAction*> m_actions;
-    /// Commands whose key, once the command has run, also goes on to the control with the focus.
+    /// Commands whose key, once the command has run, also goes on to the view with the focus.
     std::set<QAction*> m_passKeyOn;
 };
 

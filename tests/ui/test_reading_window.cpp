@@ -111,20 +111,54 @@ TEST_F(ReadingWindowTest, PageKeysMoveTheSentenceAndStillReachTheFocusedControl)
     EXPECT_EQ(m_window->settings().nNowPlayNum, 2);
     EXPECT_GT(List()->currentRow(), 0);
 
-    // A focused drop-down list keeps its own use of the key: the repeat count moves a page, and
-    // so does the sentence.
-    QComboBox* repeat = m_window->repeatList();
-    repeat->setFocus();
-    const int repeatBefore = repeat->currentIndex();
-    QTest::keyClick(repeat, Qt::Key_PageDown);
-    EXPECT_EQ(m_window->settings().nNowPlayNum, 3);
-    EXPECT_GT(repeat->currentIndex(), repeatBefore);
-
     // The reading keys that are commands only: F4 in the drop-down list stops reading.
+    QComboBox* repeat = m_window->repeatList();
     Key(Qt::Key_F2);
     ASSERT_TRUE(m_window->readingLoop().isReading());
     QTest::keyClick(repeat, Qt::Key_F4);
     EXPECT_FALSE(m_window->readingLoop().isReading());
+}
+
+TEST_F(ReadingWindowTest, PageKeysInAFocusedDropDownListMoveTheSentenceButNeverItsValue)
+{
+    struct Case
+    {
+        const char* list;
+        QComboBox* (ui::CParlivoDlg::*get)() const;
+        int chosen; // the entry picked with the mouse before the key
+        Qt::Key key;
+        int sentenceAfter; // from sentence 3 of 5
+    };
+    const Case cases[] = {
+        {"重复次数", &ui::CParlivoDlg::repeatList, 3, Qt::Key_PageDown, 4},
+        {"重复次数", &ui::CParlivoDlg::repeatList, 3, Qt::Key_PageUp, 2},
+        {"朗读间隔", &ui::CParlivoDlg::intervalList, 4, Qt::Key_PageDown, 4},
+        {"朗读间隔", &ui::CParlivoDlg::intervalList, 4, Qt::Key_PageUp, 2},
+        {"语速", &ui::CParlivoDlg::speedList, 1, Qt::Key_PageDown, 4},
+        {"语速", &ui::CParlivoDlg::speedList, 1, Qt::Key_PageUp, 2},
+    };
+    SelectAll();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.list << " key " << c.key);
+        QComboBox* list = (m_window.get()->*c.get)();
+        ASSERT_GT(list->count(), c.chosen + 1);
+        for (int step = 0; step < 5 && m_window->settings().nNowPlayNum != 3; ++step) {
+            Key(Qt::Key_PageDown);
+        }
+        ASSERT_EQ(m_window->settings().nNowPlayNum, 3);
+        list->setCurrentIndex(c.chosen);
+        emit list->activated(c.chosen);
+        const settings::Settings before = m_window->settings();
+        list->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), list);
+
+        QTest::keyClick(list, c.key);
+        EXPECT_EQ(m_window->settings().nNowPlayNum, c.sentenceAfter);
+        EXPECT_EQ(list->currentIndex(), c.chosen);
+        EXPECT_EQ(m_window->settings().nRepeatPlayNum, before.nRepeatPlayNum);
+        EXPECT_EQ(m_window->settings().nDuration, before.nDuration);
+        EXPECT_EQ(m_window->settings().strSpeedSchedule, before.strSpeedSchedule);
+    }
 }
 
 TEST_F(ReadingWindowTest, ButtonsDriveTheLoop)
