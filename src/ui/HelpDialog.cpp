@@ -43,6 +43,10 @@ HelpDialog::HelpDialog(QWidget* parent) : QDialog(parent)
     auto* purpose = new QLabel(QStringLiteral("逐句朗读英语课文、按语法主题查找例句的英语学习软件。"), this);
     purpose->setWordWrap(true);
     auto* maker = new QLabel(QStringLiteral("© %1 Lectoria 开发组").arg(kCopyrightYear), this);
+    auto* licence = new QLabel(QStringLiteral("本程序是自由软件，按 GNU 通用公共许可证第 3 版或更新版本（GPL-3.0-or-later）发布。"
+                                              "随附的英汉词典取自 ECDICT（MIT 许可证）。"),
+                               this);
+    licence->setWordWrap(true);
 
     m_helpLink = new QLabel(QStringLiteral("<a href=\"help\">帮助系统</a>"), this);
     m_helpLink->setTextFormat(Qt::RichText);
@@ -60,6 +64,7 @@ HelpDialog::HelpDialog(QWidget* parent) : QDialog(parent)
     text->addSpacing(6);
     text->addWidget(purpose);
     text->addWidget(maker);
+    text->addWidget(licence);
     text->addSpacing(6);
     text->addWidget(m_helpLink);
 
@@ -87,10 +92,24 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_browser->setOpenExternalLinks(false);
     m_browser->setSearchPaths({QStringLiteral(":/help")});
     m_browser->setSource(QUrl(QStringLiteral("qrc:/help/help.html")));
+
+    m_aboutButton = new QPushButton(QStringLiteral("关于 Lectoria"), this);
+    m_aboutButton->setToolTip(QStringLiteral("版本、开发者和许可证"));
+    connect(m_aboutButton, &QPushButton::clicked, this, [this] { ShowAbout(this, parentWidget()); });
+    auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(10, 6, 10, 8);
+    buttons->addWidget(m_aboutButton);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_browser);
-    resize(780, 640);
+    layout->setSpacing(0);
+    layout->addWidget(m_browser, 1);
+    layout->addLayout(buttons);
+    resize(820, 680);
 }
 
 HelpWindow* OpenHelpWindow(QWidget* parent)
@@ -108,6 +127,11 @@ HelpWindow* OpenHelpWindow(QWidget* parent)
 
 void ShowHelp(QWidget* parent)
 {
+    OpenHelpWindow(parent);
+}
+
+void ShowAbout(QWidget* parent, QWidget* helpOwner)
+{
     HelpDialog about(parent);
     bool wanted = false;
     // The box is modal; the help window opens once it has closed, so that it takes input.
@@ -117,7 +141,7 @@ void ShowHelp(QWidget* parent)
     });
     about.exec();
     if (wanted) {
-        OpenHelpWindow(parent);
+        OpenHelpWindow(helpOwner);
     }
 }
 

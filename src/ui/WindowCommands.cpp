@@ -87,7 +87,7 @@ constexpr CommandRow kRows[] = {
     // The whole-sentence pane.
     {kWholePaneColorCommand, "选择颜色(&C)", nullptr, "colour", 0, false, {In(P::WholeMenu, 0)}},
     // Last in every menu but the system menu, where Close follows.
-    {kHelpCommand, "帮助系统", nullptr, "help", 0, false,
+    {kHelpCommand, "帮助系统", nullptr, "help", Qt::Key_F1, false,
      {In(P::ClientMenu, 4), In(P::SystemMenu, 1), In(P::ListMenu, 5), In(P::CurrentMenu, 3), In(P::WholeMenu, 1)}},
     {kCloseCommand, "关闭(&C)\tAlt+F4", nullptr, nullptr, 0, false, {In(P::SystemMenu, 2)}},
     {kSwallowEscapeCommand, "", nullptr, nullptr, Qt::Key_Escape, false, {}},

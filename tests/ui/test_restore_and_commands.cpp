@@ -14,6 +14,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "CProgressCtrlStart.h"
@@ -21,6 +23,7 @@
 #include "CSelectTextDlg.h"
 #include "FakeMediaPlayer.h"
 #include "Gb18030.h"
+#include "HelpDialog.h"
 #include "QSettingsProfile.h"
 #include "MainWindowTesting.h"
 #include "TempFolder.h"
@@ -310,6 +313,22 @@ TEST_F(WindowFixture, PaneTogglesAndTheFullScreenView)
     // A double-click on the grammar pane hides it.
     QTest::mouseDClick(m_window->grammarPane()->viewport(), Qt::LeftButton);
     EXPECT_FALSE(m_window->grammarPane()->isVisible());
+}
+
+TEST_F(WindowFixture, F1OpensTheHelpPageWhereverTheFocusIs)
+{
+    Open("[kelvaro]\n");
+    m_window->RestoreLastState();
+    for (QWidget* focus : std::vector<QWidget*>{m_window->sentenceList(), m_window->grammarPane()}) {
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_F1);
+        auto* help = m_window->findChild<ui::HelpWindow*>();
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        help->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(WindowFixture, ClientColoursCancelledTakeTheButtonFace)

@@ -376,14 +376,48 @@ TEST(ButtonStyleTest, EveryButtonIconDrawnByTheBuildIsTheOneDrawnAtRunTime)
               QImage(DrawnIconPath(QStringLiteral("start"), true, 24), "PNG").convertToFormat(QImage::Format_ARGB32));
 }
 
-TEST(HelpDialogTest, AboutBoxNamesTheProductAndItsLinkOpensTheHelpPage)
+TEST(HelpDialogTest, TheHelpCommandOpensTheHelpPageAtOnce)
+{
+    QWidget owner;
+    ShowHelp(&owner);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no box stands between the command and the help";
+    auto* help = owner.findChild<HelpWindow*>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    ShowHelp(&owner);
+    EXPECT_EQ(owner.findChildren<HelpWindow*>().size(), 1) << "a second request brings the same window forward";
+
+    // The page speaks of the program as it is now, not only of reading a lesson.
+    const QString page = help->browser()->toPlainText();
+    for (const char* phrase :
+         {"New Concept English Book 1 Lesson001.txt", "05 Is it your coat^.sau", "设置目录", "确定并全选朗读", "F8",
+          "PageDown", "lectoria-cli", "导入课文", "LRC", "跟读", "F9", "按句法分析", "生词本", "F1",
+          "~/.local/share/Lectoria/library", "--library", "语速"}) {
+        EXPECT_TRUE(page.contains(QString::fromUtf8(phrase))) << phrase;
+    }
+    // What is no longer so is no longer said.
+    for (const char* stale : {"必须和下面九本课本之一完全相同", "程序所在目录下"}) {
+        EXPECT_FALSE(page.contains(QString::fromUtf8(stale))) << stale;
+    }
+}
+
+TEST(HelpDialogTest, TheAboutBoxOpensFromTheHelpWindowAndLinksBack)
 {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(ProductVersion()).hasMatch())
         << ProductVersion().toStdString();
     QWidget owner;
-    QTimer::singleShot(0, [] {
+    HelpWindow* help = OpenHelpWindow(&owner);
+    help->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(owner.findChild<HelpWindow*>(), nullptr);
+
+    // The about box is reached from a new help window, and its link brings the help back once closed.
+    help = OpenHelpWindow(&owner);
+    bool sawAbout = false;
+    QTimer::singleShot(0, [&sawAbout] {
         auto* about = qobject_cast<HelpDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(about, nullptr);
+        sawAbout = true;
         QStringList texts;
         for (const QLabel* label : about->findChildren<QLabel*>()) {
             texts << label->text();
@@ -392,20 +426,14 @@ TEST(HelpDialogTest, AboutBoxNamesTheProductAndItsLinkOpensTheHelpPage)
         EXPECT_TRUE(all.contains(QStringLiteral("Lectoria")));
         EXPECT_TRUE(all.contains(ProductVersion()));
         EXPECT_TRUE(all.contains(QStringLiteral("开发组")));
+        EXPECT_TRUE(all.contains(QStringLiteral("GPL-3.0-or-later")));
         EXPECT_TRUE(about->helpLink()->text().contains(QStringLiteral("帮助系统")));
         emit about->helpLink()->linkActivated(QStringLiteral("help"));
     });
-    ShowHelp(&owner);
-    auto* help = owner.findChild<HelpWindow*>();
-    ASSERT_NE(help, nullptr);
-    EXPECT_TRUE(help->isVisible());
+    QTest::mouseClick(help->aboutButton(), Qt::LeftButton);
+    EXPECT_TRUE(sawAbout);
     EXPECT_EQ(OpenHelpWindow(&owner), help);
-
-    const QString page = help->browser()->toPlainText();
-    for (const char* phrase : {"New Concept English Book 1 Lesson001.txt", "05 Is it your coat^.sau", "设置目录",
-                               "确定并全选朗读", "查找", "F8", "PageDown", "lectoria-cli", "Some English Songs"}) {
-        EXPECT_TRUE(page.contains(QString::fromUtf8(phrase))) << phrase;
-    }
+    EXPECT_EQ(owner.findChildren<HelpWindow*>().size(), 1);
 }
 
 TEST(HelpDialogTest, ClosingTheAboutBoxOpensNoHelp)
@@ -416,7 +444,7 @@ TEST(HelpDialogTest, ClosingTheAboutBoxOpensNoHelp)
         ASSERT_NE(about, nullptr);
         about->accept();
     });
-    ShowHelp(&owner);
+    ShowAbout(&owner, &owner);
     EXPECT_EQ(owner.findChild<HelpWindow*>(), nullptr);
 }
 
