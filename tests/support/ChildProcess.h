@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,8 +31,17 @@ public:
         std::string err;
     };
 
-    /// Starts `program` with `args`; its standard output and error go to `outputBase`.out/.err.
-    ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::string& outputBase)
+    /// A variable of the child's environment: set to `value`, or removed when it has none.
+    struct Variable
+    {
+        std::string name;
+        std::optional<std::string> value;
+    };
+
+    /// Starts `program` with `args` and this process's environment changed by `environment`; its
+    /// standard output and error go to `outputBase`.out/.err.
+    ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::string& outputBase,
+                 const std::vector<Variable>& environment = {})
         : m_outFile(outputBase + ".out"), m_errFile(outputBase + ".err")
     {
         std::vector<std::string> argv = {program};
@@ -57,6 +67,13 @@ public:
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (const Variable& variable : environment) {
+                if (variable.value) {
+                    ::setenv(variable.name.c_str(), variable.value->c_str(), 1);
+                } else {
+                    ::unsetenv(variable.name.c_str());
+                }
+            }
             ::execv(pointers[0], pointers.data());
             ::_exit(127);
         }
