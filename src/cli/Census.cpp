@@ -46,12 +46,11 @@ int Census(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         *target = value;
     }
-    if (root.empty()) {
-        return fail("census needs --root ROOT, the library folder that holds the books");
-    }
+    const LibraryRoot library = ChosenLibraryRoot(root);
+    root = library.path;
     std::error_code error;
     if (!std::filesystem::is_directory(std::filesystem::path(root), error)) {
-        return fail("cannot read library root '" + root + "'");
+        return fail(library.Unreadable());
     }
     if (books.empty()) {
         return fail("choose one or more books with --books \"BOOK/BOOK\"");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -29,64 +30,109 @@ namespace lectoria::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: lectoria-cli COMMAND [ARGUMENTS]\n"
-    "\n"
-    "Commands:\n"
-    "  normalize [SENTENCE]            print the normalised token text of SENTENCE\n"
-    "                                  (without SENTENCE: one line per input line)\n"
-    "  match --rule RULE [SENTENCE]    lower-case SENTENCE, evaluate RULE on it and print\n"
-    "                                  'true' or 'false', a tab and the matched words\n"
-    "                                  (without SENTENCE: one line per input line)\n"
-    "  match --topic SELECTION [SENTENCE]\n"
-    "                                  the same with the rule of a grammar topic such as\n"
-    "                                  \"时态+现在完成时\"\n"
-    "        [--engine plain|fast]     match with the entry-by-entry reference matcher or\n"
-    "                                  the compiled one (default fast); both give the same\n"
-    "                                  results\n"
-    "  rules                           print every selectable topic, a tab and its rule\n"
-    "  rule SELECTION                  print the rule a topic selection takes\n"
-    "  wordlist NAME                   print a built-in word list, '/'-joined\n"
-    "  lesson LESSON_DIR               print the lesson's sentence titles in reading order\n"
-    "  search --root ROOT --books \"BOOK/BOOK\" [--all WORDS] [--any WORDS]\n"
-    "         [--topic SELECTION] [--highlights] [--engine plain|fast]\n"
-    "         [--by rules|parser]\n"
-    "                                  run a topic search over the chosen books of the\n"
-    "                                  library at ROOT and print each sentence found as\n"
-    "                                  book\\lesson\\title, in search order; all of the\n"
-    "                                  '/'-joined --all WORDS and one of the --any WORDS\n"
-    "                                  must occur; SELECTION defaults to \"所有+所有+所有\";\n"
-    "                                  --highlights adds a tab and the highlight patterns;\n"
-    "                                  --by parser decides the topics the parser covers\n"
-    "                                  by its findings (kept in a cache in the data folder)\n"
-    "  census --root ROOT --books \"BOOK/BOOK\"\n"
-    "                                  print every selectable topic, a tab and how many\n"
-    "                                  sentences of the books a search for it finds\n"
-    "  analyse [--by rules|parser|both] [SENTENCE]\n"
-    "                                  print the grammar of SENTENCE, one line per finding:\n"
-    "                                  'rules' or 'parser', a tab, the topic, a tab and the\n"
-    "                                  words that show it (default both; without SENTENCE:\n"
-    "                                  one per input line, an empty line between sentences)\n"
-    "  scramble IN OUT                 write IN XOR 0xA6 to OUT (scrambles and unscrambles)\n"
-    "  stretch IN OUT --speed SPEED    write the sentence IN (.sau, or plain audio) to the\n"
-    "                                  WAV file OUT read at SPEED (0.5 to 1.5) times its\n"
-    "                                  pace with its pitch kept; prints OUT, a tab, the\n"
-    "                                  input's and a tab and the output's length in seconds\n" LECTORIA_IMPORT_USAGE
-    "  define WORD [--dictionary FILE]\n"
-    "                                  print WORD's entry in the English-Chinese\n"
-    "                                  dictionary on one line: the headword, a tab, the\n"
-    "                                  IPA, a tab, the Chinese meanings, a tab and the\n"
-    "                                  exam lists (中考 高考 四级 六级 考研 托福 雅思 GRE);\n"
-    "                                  an inflected form gives its lemma ('went': go);\n"
-    "                                  exits 1 when the word is not in the dictionary\n"
-    "  --help                          show this text\n"
-    "\n"
+/// Each command's part of the usage, in the order --help lists them; `name` is how the command is
+/// typed.
+struct CommandUsage
+{
+    const char* name;
+    const char* text;
+};
+
+constexpr CommandUsage kCommandUsage[] = {
+    {"normalize", "  normalize [SENTENCE]            print the normalised token text of SENTENCE\n"
+                  "                                  (without SENTENCE: one line per input line)\n"},
+    {"match", "  match --rule RULE [SENTENCE]    lower-case SENTENCE, evaluate RULE on it and print\n"
+              "                                  'true' or 'false', a tab and the matched words\n"
+              "                                  (without SENTENCE: one line per input line)\n"
+              "  match --topic SELECTION [SENTENCE]\n"
+              "                                  the same with the rule of a grammar topic such as\n"
+              "                                  \"时态+现在完成时\"\n"
+              "        [--engine plain|fast]     match with the entry-by-entry reference matcher or\n"
+              "                                  the compiled one (default fast); both give the same\n"
+              "                                  results\n"},
+    {"rules", "  rules                           print every selectable topic, a tab and its rule\n"},
+    {"rule", "  rule SELECTION                  print the rule a topic selection takes\n"},
+    {"wordlist", "  wordlist NAME                   print a built-in word list, '/'-joined\n"},
+    {"lesson", "  lesson LESSON_DIR               print the lesson's sentence titles in reading order\n"},
+    {"search", "  search [--root ROOT] --books \"BOOK/BOOK\" [--all WORDS] [--any WORDS]\n"
+               "         [--topic SELECTION] [--highlights] [--engine plain|fast]\n"
+               "         [--by rules|parser]\n"
+               "                                  run a topic search over the chosen books of the\n"
+               "                                  library at ROOT and print each sentence found as\n"
+               "                                  book\\lesson\\title, in search order; all of the\n"
+               "                                  '/'-joined --all WORDS and one of the --any WORDS\n"
+               "                                  must occur; SELECTION defaults to \"所有+所有+所有\";\n"
+               "                                  --highlights adds a tab and the highlight patterns;\n"
+               "                                  --by parser decides the topics the parser covers\n"
+               "                                  by its findings (kept in a cache in the data folder)\n"},
+    {"census", "  census [--root ROOT] --books \"BOOK/BOOK\"\n"
+               "                                  print every selectable topic, a tab and how many\n"
+               "                                  sentences of the books a search for it finds\n"},
+    {"analyse", "  analyse [--by rules|parser|both] [SENTENCE]\n"
+                "                                  print the grammar of SENTENCE, one line per finding:\n"
+                "                                  'rules' or 'parser', a tab, the topic, a tab and the\n"
+                "                                  words that show it (default both; without SENTENCE:\n"
+                "                                  one per input line, an empty line between sentences)\n"},
+    {"scramble", "  scramble IN OUT                 write IN XOR 0xA6 to OUT (scrambles and unscrambles)\n"},
+    {"stretch", "  stretch IN OUT --speed SPEED    write the sentence IN (.sau, or plain audio) to the\n"
+                "                                  WAV file OUT read at SPEED (0.5 to 1.5) times its\n"
+                "                                  pace with its pitch kept; prints OUT, a tab, the\n"
+                "                                  input's and a tab and the output's length in seconds\n"},
+    {"import", LECTORIA_IMPORT_USAGE},
+    {"define", "  define WORD [--dictionary FILE]\n"
+               "                                  print WORD's entry in the English-Chinese\n"
+               "                                  dictionary on one line: the headword, a tab, the\n"
+               "                                  IPA, a tab, the Chinese meanings, a tab and the\n"
+               "                                  exam lists (中考 高考 四级 六级 考研 托福 雅思 GRE);\n"
+               "                                  an inflected form gives its lemma ('went': go);\n"
+               "                                  exits 1 when the word is not in the dictionary\n"},
+};
+
+constexpr const char* kUsageHead = "Usage: lectoria-cli COMMAND [ARGUMENTS]\n"
+                                   "\n"
+                                   "Commands:\n";
+
+constexpr const char* kUsageHelp = "  COMMAND --help                  show the part of this text about COMMAND\n"
+                                   "  --help                          show this text\n"
+                                   "\n";
+
+constexpr const char* kUsageNotes =
+    "ROOT, the library folder that holds the books, defaults to the learner's own\n"
+    "library, the one the window opens: $XDG_DATA_HOME/Lectoria/library\n"
+    "(~/.local/share/Lectoria/library).\n"
     "Titles print on one line: line breaks, tabs and other control characters are\n"
     "written as \\n, \\t, \\xHH.\n"
     "Exit status: 0 done; 1 the output could not be written; 2 a bad argument, an\n"
     "unknown topic or book (the message names the nearest ones), or a file or folder\n"
     "that cannot be read or written; import exits 1 when the import fails, define\n"
     "when the word is not in the dictionary.\n";
+
+std::string Usage()
+{
+    std::string usage = kUsageHead;
+    for (const CommandUsage& command : kCommandUsage) {
+        usage += command.text;
+    }
+    return usage + kUsageHelp + kUsageNotes;
+}
+
+/// The usage of `command` alone, or null when there is no such command.
+const char* CommandUsageOf(const std::string& command)
+{
+    for (const CommandUsage& usage : kCommandUsage) {
+        if (command == usage.name) {
+            return usage.text;
+        }
+    }
+    return nullptr;
+}
+
+/// Whether the arguments after the command ask for its usage: "--help" anywhere (no command takes
+/// it as a value), or "-h" first.
+bool AsksForHelp(const std::vector<std::string>& args)
+{
+    return std::find(args.begin() + 1, args.end(), "--help") != args.end() || (args.size() > 1 && args[1] == "-h");
+}
 
 /// Parsed arguments: options with a value ("--rule X" or "--rule=X") and plain operands.
 struct Arguments
@@ -358,13 +404,11 @@ int Search(const std::vector<std::string>& args, const Context& context)
         const auto found = arguments->options.find(name);
         return found == arguments->options.end() ? fallback : found->second;
     };
-    const std::string root = option("root", "");
-    if (root.empty()) {
-        return context.Fail("search needs --root ROOT, the library folder that holds the books");
-    }
+    const LibraryRoot library = ChosenLibraryRoot(option("root", ""));
+    const std::string& root = library.path;
     std::error_code error;
     if (!std::filesystem::is_directory(std::filesystem::path(root), error)) {
-        return context.Fail("cannot read library root '" + root + "'");
+        return context.Fail(library.Unreadable());
     }
     search::SearchRequest request;
     request.strSubjectBook = option("books", "");
@@ -440,38 +484,43 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
 {
     const Context context{in, out, err};
     if (args.empty()) {
-        err << kUsage;
+        err << Usage();
         return kUsageError;
     }
     const std::string& command = args.front();
+    if (command == "help" && args.size() > 1) {
+        return RunCli({args[1], "--help"}, in, out, err);
+    }
+    int status = 0;
     if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsage;
-        return 0;
-    }
-    if (command == "import") {
+        out << Usage();
+    } else if (const char* usage = CommandUsageOf(command); usage != nullptr && AsksForHelp(args)) {
+        out << "Usage:\n" << usage << '\n' << kUsageNotes;
+    } else if (command == "import") {
         return RunImportCommand(args, out, err);
+    } else {
+        using Command = int (*)(const std::vector<std::string>&, const Context&);
+        static const std::map<std::string, Command> commands = {
+            {"normalize", Normalize},
+            {"match", Match},
+            {"lesson", Lesson},
+            {"scramble", Scramble},
+            {"rules", Rules},
+            {"rule", Rule},
+            {"wordlist", WordList},
+            {"search", Search},
+            {"define", [](const std::vector<std::string>& a, const Context& c) { return Define(a, c.out, c.err); }},
+            {"census", [](const std::vector<std::string>& a, const Context& c) { return Census(a, c.out, c.err); }},
+            {"stretch", [](const std::vector<std::string>& a, const Context& c) { return Stretch(a, c.out, c.err); }},
+            {"analyse", [](const std::vector<std::string>& a,
+                           const Context& c) { return Analyse(a, c.in, c.out, c.err, BuiltRuleTable()); }},
+        };
+        const auto found = commands.find(command);
+        if (found == commands.end()) {
+            return context.Fail("unknown command '" + command + "' (see --help)");
+        }
+        status = found->second(args, context);
     }
-    using Command = int (*)(const std::vector<std::string>&, const Context&);
-    static const std::map<std::string, Command> commands = {
-        {"normalize", Normalize},
-        {"match", Match},
-        {"lesson", Lesson},
-        {"scramble", Scramble},
-        {"rules", Rules},
-        {"rule", Rule},
-        {"wordlist", WordList},
-        {"search", Search},
-        {"define", [](const std::vector<std::string>& a, const Context& c) { return Define(a, c.out, c.err); }},
-        {"census", [](const std::vector<std::string>& a, const Context& c) { return Census(a, c.out, c.err); }},
-        {"stretch", [](const std::vector<std::string>& a, const Context& c) { return Stretch(a, c.out, c.err); }},
-        {"analyse", [](const std::vector<std::string>& a,
-                       const Context& c) { return Analyse(a, c.in, c.out, c.err, BuiltRuleTable()); }},
-    };
-    const auto found = commands.find(command);
-    if (found == commands.end()) {
-        return context.Fail("unknown command '" + command + "' (see --help)");
-    }
-    const int status = found->second(args, context);
     // Output that never arrived is a failure, whatever the command itself thought.
     // Synced through the buffer itself, so a write that failed earlier still gives its reason.
     errno = 0;

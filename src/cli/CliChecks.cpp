@@ -16,7 +16,9 @@
 #include "grammar/TextRules.h"
 #include "Interrupts.h"
 #include "library/RegularFiles.h"
+#include "library/Library.h"
 #include "library/SentenceAudio.h"
+#include "library/UserLibrary.h"
 
 namespace fs = std::filesystem;
 
@@ -166,6 +168,29 @@ std::string FolderProblem(const std::string& folder)
     std::error_code error;
     fs::directory_iterator it(fs::path(folder), error);
     return error ? error.message() : std::string();
+}
+
+LibraryRoot ChosenLibraryRoot(const std::string& given)
+{
+    if (!given.empty()) {
+        return {given, false};
+    }
+    std::string own = library::UserLibraryDirectory();
+    // Printed paths read better without the separator the window's own use ends it with.
+    while (own.size() > 1 && own.back() == library::kPathSeparator) {
+        own.pop_back();
+    }
+    return {own, true};
+}
+
+std::string LibraryRoot::Unreadable() const
+{
+    std::string message = "cannot read library root '" + path + "'";
+    if (isDefault) {
+        message += " (the learner's own library, made when the window first starts; give --root ROOT for "
+                   "another library)";
+    }
+    return message;
 }
 
 std::string CheckBooks(const std::string& root, std::string_view books)

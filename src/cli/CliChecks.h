@@ -30,6 +30,18 @@ std::string CheckBooks(const std::string& root, std::string_view books);
 /// folder in it: what a search cannot tell from reading, where a missing book is just empty.
 bool BooksAreFolders(const std::string& root, std::string_view books);
 
+/// The library a command works on: the folder `--root` gave, or the learner's own library (the
+/// one the window opens) when it gave none.
+struct LibraryRoot
+{
+    std::string path;
+    bool isDefault = false;
+
+    /// "cannot read library root 'PATH'", saying for the default one where it comes from.
+    std::string Unreadable() const;
+};
+LibraryRoot ChosenLibraryRoot(const std::string& given);
+
 /// Empty when the folder can be listed; otherwise the system's reason.
 std::string FolderProblem(const std::string& folder);
 

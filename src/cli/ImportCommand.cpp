@@ -3,10 +3,12 @@
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <ostream>
 
 #include "Cli.h"
+#include "CliChecks.h"
 #include "Interrupts.h"
 #include "EspeakSpeech.h"
 #include "GstAudioDecoder.h"
@@ -55,7 +57,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
         }
     }
     const auto has = [&options](const char* name) { return options.count(name) != 0; };
-    for (const char* required : {"root", "book", "title"}) {
+    for (const char* required : {"book", "title"}) {
         if (!has(required) || options[required].empty()) {
             return Usage(err, std::string("import needs --") + required);
         }
@@ -69,7 +71,16 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
     }
 
     lectoria::import::ImportRequest request;
-    request.libraryRoot = options["root"];
+    const LibraryRoot library = ChosenLibraryRoot(has("root") ? options["root"] : std::string());
+    if (has("root") && library.path.empty()) {
+        return Usage(err, "option '--root' needs a folder");
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(std::filesystem::path(library.path), error)) {
+        err << "lectoria-cli: import failed: " << library.Unreadable() << '\n';
+        return 1;
+    }
+    request.libraryRoot = library.path;
     request.book = options["book"];
     request.title = options["title"];
     const bool numbered = has("number");

@@ -7,11 +7,11 @@
 
 /// The command's lines for the usage text, a literal so that it joins the others.
 #define LECTORIA_IMPORT_USAGE                                                                                          \
-    "  import --root LIBRARY --book NAME --title TITLE\n"                                                              \
+    "  import [--root ROOT] --book NAME --title TITLE\n"                                                              \
     "         (--audio FILE --timed FILE | --text FILE [--voice NAME] [--wpm N])\n"                                    \
     "         [--number DIGITS]\n"                                                                                     \
     "                                  make a new lesson \"Lesson NNN TITLE\" in book NAME of\n"                       \
-    "                                  the library at LIBRARY, from an audio or video file\n"                          \
+    "                                  the library at ROOT, from an audio or video file\n"                          \
     "                                  cut at the cues of its LRC, SRT or WebVTT file, or from\n"                      \
     "                                  English text spoken by espeak-ng (default voice en-us,\n"                       \
     "                                  150 words per minute); NNN is the book's next free\n"                           \

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "ScopedVariable.h"
 #include "TempFolder.h"
 
 using lectoria::cli::kUsageError;
 using lectoria::cli::RunCli;
 using lectoria::test::ReadBytes;
+using lectoria::test::ScopedVariable;
 using lectoria::test::TempFolder;
 namespace fs = std::filesystem;
 
@@ -194,6 +196,9 @@ TEST_F(CliSearch, BothEnginesListTheSameSentences)
 
 TEST_F(CliSearch, MissingBooksOrRootExitWithStatusTwo)
 {
+    // Without --root the learner's own library is meant; here there is none.
+    TempFolder noData("data");
+    const ScopedVariable dataHome("XDG_DATA_HOME", noData.path().string());
     const std::string missing = (m_root.path() / "missing").string();
     const std::vector<std::vector<std::string>> cases = {
         {"search", "--root", m_root.path().string()},
@@ -208,7 +213,67 @@ TEST_F(CliSearch, MissingBooksOrRootExitWithStatusTwo)
         EXPECT_FALSE(run.err.empty()) << testing::PrintToString(args);
         EXPECT_TRUE(run.out.empty()) << testing::PrintToString(args);
     }
-    EXPECT_NE(Cli({"--help"}).out.find("search --root ROOT --books"), std::string::npos);
+    EXPECT_NE(Cli({"--help"}).out.find("search [--root ROOT] --books"), std::string::npos);
+}
+
+TEST_F(CliSearch, WithoutARootTheLearnersOwnLibraryIsUsed)
+{
+    TempFolder data("data");
+    fs::create_directories(data.path() / "Lectoria");
+    fs::create_directory_symlink(m_root.path(), data.path() / "Lectoria" / "library");
+    const ScopedVariable dataHome("XDG_DATA_HOME", data.path().string());
+    const std::vector<std::vector<std::string>> cases = {
+        {"search", "--books", "New Concept English Book 1", "--all", "cat"},
+        {"search", "--books", "Some English Songs/New Concept English Book 1", "--topic", "冠词+所有", "--highlights"},
+        {"census", "--books", "Some English Songs"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        std::vector<std::string> rooted = args;
+        rooted.insert(rooted.begin() + 1, {"--root", m_root.path().string()});
+        const CliRun own = Cli(args);
+        const CliRun given = Cli(rooted);
+        EXPECT_EQ(own.status, 0) << testing::PrintToString(args) << own.err;
+        EXPECT_FALSE(own.out.empty()) << testing::PrintToString(args);
+        EXPECT_EQ(own.out, given.out) << testing::PrintToString(args);
+    }
+}
+
+TEST(CliDefaultLibrary, AMissingOwnLibrarySaysWhereItWasLookedFor)
+{
+    TempFolder data;
+    const ScopedVariable dataHome("XDG_DATA_HOME", data.path().string());
+    const std::string own = (data.path() / "Lectoria" / "library").string();
+    for (const char* command : {"search", "census"}) {
+        const CliRun run = Cli({command, "--books", "Some English Songs"});
+        EXPECT_EQ(run.status, kUsageError) << command;
+        EXPECT_NE(run.err.find("cannot read library root '" + own + "' (the learner's own library"), std::string::npos)
+            << command << ": " << run.err;
+        EXPECT_TRUE(run.out.empty()) << command;
+    }
+    EXPECT_FALSE(fs::exists(own)) << "looking is not making";
+}
+
+TEST(CliHelp, EveryCommandAnswersHelpWithItsOwnUsage)
+{
+    const CliRun whole = Cli({"--help"});
+    for (const char* command : {"normalize", "match", "rules", "rule", "wordlist", "lesson", "search", "census",
+                                "analyse", "scramble", "stretch", "import", "define"}) {
+        const std::string usageLine = std::string("\n  ") + command + " ";
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {command, "--help"}, {command, "-h"}, {"help", command}, {command, "--books", "x", "--help"}}) {
+            const CliRun run = Cli(args);
+            const std::string shown = testing::PrintToString(args);
+            EXPECT_EQ(run.status, 0) << shown << run.err;
+            EXPECT_EQ(run.err, "") << shown;
+            EXPECT_EQ(run.out.rfind("Usage:", 0), 0u) << shown << run.out;
+            EXPECT_NE(run.out.find(usageLine), std::string::npos) << shown << run.out;
+            EXPECT_NE(run.out.find("Exit status"), std::string::npos) << shown;
+            // Only this command's part: the whole text is longer.
+            EXPECT_LT(run.out.size(), whole.out.size()) << shown;
+        }
+    }
+    EXPECT_EQ(Cli({"help", "nosuch"}).status, kUsageError);
+    EXPECT_EQ(Cli({"help"}).out, whole.out);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Cli.h"
 #include "Gb18030.h"
 #include "ImportTesting.h"
+#include "ScopedVariable.h"
 #include "import/SilenceTrim.h"
 #include "import/TimedText.h"
 #include "library/Library.h"
@@ -318,6 +319,34 @@ TEST(ImportLessons, ABookNamedInGbkBytesGetsTheLesson)
         EXPECT_EQ(notes::LessonNotes(lesson.string()).NoteLine(1), "(1)早上好。") << book;
         EXPECT_TRUE(fs::exists(lesson / (raw + " Lesson001.txt"))) << book;
     }
+}
+
+// Without --root the lesson goes into the learner's own library, the one the window opens; when
+// that library is not there yet, nothing is made and the message says where it was looked for.
+TEST(ImportLessons, WithoutARootTheLearnersOwnLibraryGetsTheLesson)
+{
+    TempFolder folder;
+    const fs::path text = folder.Write("story.txt", std::string("Good evening.\n"));
+    const ScopedVariable dataHome("XDG_DATA_HOME", (folder.path() / "data").string());
+    const fs::path own = folder.path() / "data" / "Lectoria" / "library";
+    const std::vector<std::string> args = {"import", "--book", "Own book", "--title", "Evening", "--text",
+                                           text.string()};
+    {
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(cli::RunCli(args, in, out, err), 1);
+        EXPECT_NE(err.str().find("cannot read library root '" + own.string() + "'"), std::string::npos) << err.str();
+        EXPECT_FALSE(fs::exists(folder.path() / "data"));
+    }
+    fs::create_directories(own);
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(cli::RunCli(args, in, out, err), 0) << err.str();
+    const fs::path lesson = own / "Own book" / "Lesson 001 Evening";
+    EXPECT_EQ(out.str().substr(0, out.str().find('\n')), lesson.string());
+    EXPECT_EQ(library::FillLessonList(lesson.string()), (std::vector<std::string>{"01 Good evening."}));
 }
 
 } // namespace

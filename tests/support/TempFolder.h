@@ -14,11 +14,13 @@ namespace lectoria::test {
 class TempFolder
 {
 public:
-    TempFolder()
+    /// A folder named after the running test; `tag` tells apart several folders of one test.
+    explicit TempFolder(const std::string& tag = {})
     {
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        m_path = std::filesystem::temp_directory_path() / (std::string("lectoria-test-") + info->test_suite_name() +
-                                                           "-" + info->name() + "-" + std::to_string(::getpid()));
+        m_path = std::filesystem::temp_directory_path() /
+                 (std::string("lectoria-test-") + info->test_suite_name() + "-" + info->name() + "-" +
+                  std::to_string(::getpid()) + (tag.empty() ? "" : "-" + tag));
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }
