@@ -61,6 +61,8 @@ done
 desktop=$prefix/share/applications/$app_id.desktop
 grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry's icon is not $app_id"
 grep -qx "Exec=lectoria" "$desktop" || fail "the desktop entry does not start lectoria"
+# The window speaks Chinese whatever the session's language, and so does its menu entry.
+grep -qx "Name=Lectoria 英语跟读" "$desktop" || fail "the desktop entry's name is not Chinese in every locale"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
 appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" || {
     cat "$work/appstream.log" >&2
