@@ -15,6 +15,7 @@
 #include "Census.h"
 #include "Define.h"
 #include "Stretch.h"
+#include "Words.h"
 #include "CliChecks.h"
 #include "ImportCommand.h"
 #include "Interrupts.h"
@@ -79,6 +80,11 @@ constexpr CommandUsage kCommandUsage[] = {
                 "                                  pace with its pitch kept; prints OUT, a tab, the\n"
                 "                                  input's and a tab and the output's length in seconds\n"},
     {"import", LECTORIA_IMPORT_USAGE},
+    {"words", "  words LESSON_DIR                print when each word of the lesson's spoken sentences\n"
+              "                                  starts and ends, one line per word in reading order:\n"
+              "                                  sentence number, word, start ms and end ms, tab-\n"
+              "                                  separated; sentences without timings (lessons not\n"
+              "                                  made from text) print nothing\n"},
     {"define", "  define WORD [--dictionary FILE]\n"
                "                                  print WORD's entry in the English-Chinese\n"
                "                                  dictionary on one line: the headword, a tab, the\n"
@@ -510,6 +516,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
             {"wordlist", WordList},
             {"search", Search},
             {"define", [](const std::vector<std::string>& a, const Context& c) { return Define(a, c.out, c.err); }},
+            {"words", [](const std::vector<std::string>& a, const Context& c) { return Words(a, c.out, c.err); }},
             {"census", [](const std::vector<std::string>& a, const Context& c) { return Census(a, c.out, c.err); }},
             {"stretch", [](const std::vector<std::string>& a, const Context& c) { return Stretch(a, c.out, c.err); }},
             {"analyse", [](const std::vector<std::string>& a,

@@ -9,6 +9,7 @@
 
 #include "ScopedVariable.h"
 #include "TempFolder.h"
+#include "library/WordTimings.h"
 
 using lectoria::cli::kUsageError;
 using lectoria::cli::RunCli;
@@ -257,7 +258,7 @@ TEST(CliHelp, EveryCommandAnswersHelpWithItsOwnUsage)
 {
     const CliRun whole = Cli({"--help"});
     for (const char* command : {"normalize", "match", "rules", "rule", "wordlist", "lesson", "search", "census",
-                                "analyse", "scramble", "stretch", "import", "define"}) {
+                                "analyse", "scramble", "stretch", "import", "define", "words"}) {
         const std::string usageLine = std::string("\n  ") + command + " ";
         for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
                  {command, "--help"}, {command, "-h"}, {"help", command}, {command, "--books", "x", "--help"}}) {
@@ -274,6 +275,43 @@ TEST(CliHelp, EveryCommandAnswersHelpWithItsOwnUsage)
     }
     EXPECT_EQ(Cli({"help", "nosuch"}).status, kUsageError);
     EXPECT_EQ(Cli({"help"}).out, whole.out);
+}
+
+TEST(CliWords, PrintsEachTimedWordOfTheLessonInReadingOrder)
+{
+    TempFolder root;
+    const fs::path lesson = root.path() / "Own" / "Lesson 001 Morning";
+    root.Write("Own/Lesson 001 Morning/10 Bye now.sau", std::string(12, 'c'));
+    root.Write("Own/Lesson 001 Morning/2 Don't shout^.sau", std::string(20, 'b'));
+    root.Write("Own/Lesson 001 Morning/1 Good morning, Ming.sau", std::string(30, 'a'));
+    root.Write("Own/Lesson 001 Morning/3 Untimed.sau", std::string(5, 'd'));
+    root.Write("Own/Lesson 001 Morning/" + std::string(lectoria::library::kWordTimingsFileName),
+               lectoria::library::FormatWordTimings({
+                   {"10 Bye now.sau", 12, {{"Bye", 0, 200}, {"now", 200, 480}}},
+                   {"1 Good morning, Ming.sau", 30, {{"Good", 40, 300}, {"morning", 300, 700}, {"Ming", 760, 1100}}},
+                   {"2 Don't shout^.sau", 20, {{"Don't", 10, 330}, {"shout", 330, 800}}},
+               }));
+    const CliRun run = Cli({"words", lesson.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "1\tGood\t40\t300\n1\tmorning\t300\t700\n1\tMing\t760\t1100\n"
+                       "2\tDon't\t10\t330\n2\tshout\t330\t800\n"
+                       "10\tBye\t0\t200\n10\tnow\t200\t480\n");
+
+    // A lesson without timings has nothing to print; what is not a lesson is an error.
+    root.Write("Own/Lesson 002 Plain/01 Hello.sau", "x");
+    const CliRun plain = Cli({"words", (root.path() / "Own" / "Lesson 002 Plain").string()});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "");
+    root.Write("Own/Notes/01 Hello.sau", "x");
+    fs::create_directories(root.path() / "Own" / "Lesson 003 Empty");
+    for (const fs::path& notLesson : {root.path() / "Own", root.path() / "Own" / "Notes",
+                                      root.path() / "Own" / "Lesson 003 Empty", root.path() / "missing"}) {
+        const CliRun run2 = Cli({"words", notLesson.string()});
+        EXPECT_EQ(run2.status, kUsageError) << notLesson;
+        EXPECT_FALSE(run2.err.empty()) << notLesson;
+        EXPECT_EQ(run2.out, "") << notLesson;
+    }
+    EXPECT_EQ(Cli({"words"}).status, kUsageError);
 }
 
 } // namespace
