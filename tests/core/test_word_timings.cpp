@@ -3,6 +3,8 @@
 // which timings a lesson still trusts once its files have changed.
 #include "library/WordTimings.h"
 
+#include "import/SpokenTimings.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -123,6 +125,28 @@ TEST(WordTimingsTest, ALessonKeepsOnlyTheTimingsThatStillFitItsFiles)
     fs::remove(other.path() / std::string(kWordTimingsFileName));
     fs::create_directory(other.path() / std::string(kWordTimingsFileName));
     EXPECT_TRUE(LoadWordTimings(other.path().string()).empty());
+}
+
+TEST(WordTimingsTest, SpokenWordsPairWithTheTitleOrNotAtAll)
+{
+    using lectoria::import::SpokenWord;
+    using lectoria::import::TitleWordTimes;
+    const std::vector<SpokenWord> spoken = {
+        {"It", 300, 420}, {"costs", 420, 900}, {"$5.50", 900, 2600}, {"not", 2700, 3000}, {"6", 3000, 3300}};
+    // The silence cut from the start moves every word back; nothing starts before the file or ends
+    // after it.
+    EXPECT_EQ(TitleWordTimes(spoken, "04 It costs $5.50 (not 6).", 350, 3100),
+              (std::vector<WordTime>{{"It", 0, 70},
+                                     {"costs", 70, 550},
+                                     {"5.50", 550, 2250},
+                                     {"not", 2350, 2650},
+                                     {"6", 2650, 2950}}));
+    EXPECT_EQ(TitleWordTimes(spoken, "04 It costs $5.50 (not 6).", 0, 3000).back(), (WordTime{"6", 3000, 3000}));
+    // A word more, a word less or another word: no timings rather than wrong ones.
+    EXPECT_TRUE(TitleWordTimes(spoken, "04 It costs $5.50 (not 6) now.", 0, 4000).empty());
+    EXPECT_TRUE(TitleWordTimes(spoken, "04 It costs 5.50.", 0, 4000).empty());
+    EXPECT_TRUE(TitleWordTimes(spoken, "04 It cost $5.50 (not 6).", 0, 4000).empty());
+    EXPECT_TRUE(TitleWordTimes({}, "04", 0, 4000).empty());
 }
 
 } // namespace

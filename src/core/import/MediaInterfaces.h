@@ -55,6 +55,21 @@ public:
     virtual MediaStatus Encode(const std::int16_t* samples, std::size_t count, int sampleRate, std::string& mp3) = 0;
 };
 
+/// A voice a synthesizer offers.
+struct VoiceInfo
+{
+    std::string name;        ///< as `--voice` takes it
+    std::string description; ///< in English ("female, American English")
+};
+
+/// A written word of spoken text and when it sounds in the speech, as the synthesizer placed it.
+struct SpokenWord
+{
+    std::string text; ///< the word as the synthesizer read it (punctuation split off)
+    std::int64_t startMs = 0;
+    std::int64_t endMs = 0;
+};
+
 /// Speaks English text into mono PCM with a chosen voice and speed.
 class ISpeechSynthesizer
 {
@@ -63,6 +78,13 @@ public:
     /// Checks the voice before any text is spoken, so a wrong name fails at once.
     virtual MediaStatus SelectVoice(const std::string& voice, int wordsPerMinute) = 0;
     virtual MediaStatus Speak(const std::string& text, PcmAudio& out) = 0;
+    /// Speaks `text` and says when each of its written words sounds, in order; `words` stays empty
+    /// where the synthesizer cannot tell.
+    virtual MediaStatus SpeakWithTimings(const std::string& text, PcmAudio& out, std::vector<SpokenWord>& words)
+    {
+        words.clear();
+        return Speak(text, out);
+    }
     /// How the voice says `text`, in IPA; empty where the synthesizer cannot tell.
     virtual std::string Ipa(const std::string& text)
     {
