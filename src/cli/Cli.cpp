@@ -434,8 +434,11 @@ int Search(const std::vector<std::string>& args, const Context& context)
         const std::string problem = bookProblem();
         return context.Fail(problem.empty() ? message : problem);
     };
-    // Only the library root of the path counts; the default lesson gives it its two last parts.
-    request.strFullPath = (std::filesystem::path(root) / library::NativeRelativePath(library::kDefaultLesson)).string();
+    // Only the library root of the path counts; the default lesson gives it its two last parts. It is
+    // made absolute once here, so that the parse cache resolves each lesson folder only once.
+    request.strFullPath = (std::filesystem::absolute(std::filesystem::path(root), error) /
+                           library::NativeRelativePath(library::kDefaultLesson))
+                              .string();
     request.allText = option("all", "");
     request.anyText = option("any", "");
     request.strSubjectGrammar = option("topic", lectoria::settings::kDefaultSubjectGrammar);

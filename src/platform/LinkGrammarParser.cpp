@@ -2,6 +2,9 @@
 #include "LinkGrammarParser.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
 
 #include <link-grammar/link-includes.h>
 
@@ -9,14 +12,12 @@ namespace lectoria::platform {
 
 struct LinkGrammarParser::State
 {
+    std::once_flag loading;
     Dictionary dictionary = nullptr;
-    Parse_Options options = nullptr;
+    std::string error;
 
     ~State()
     {
-        if (options != nullptr) {
-            parse_options_delete(options);
-        }
         if (dictionary != nullptr) {
             dictionary_delete(dictionary);
         }
@@ -28,39 +29,83 @@ namespace {
 // Sentences past this length take the parser seconds and no learner's sentence is this long.
 constexpr std::size_t kMaxSentenceBytes = 600;
 
+void QuietLibrary()
+{
+    // The library prints its notes (the locale it falls back to) on standard output, which would
+    // mix them into a command's results; the failures it reports reach us as return values. The
+    // handler is kept per thread, so every parsing thread sets it.
+    thread_local const bool quiet = [] {
+        lg_error_set_handler([](lg_errinfo*, void*) {}, nullptr);
+        return true;
+    }();
+    (void)quiet;
+}
+
+/// Whether the English dictionary is in Link Grammar's data folder (the one set for it, else the one
+/// it was installed with), without loading it.
+bool DictionaryIsInstalled()
+{
+    std::filesystem::path folder = LECTORIA_LINK_GRAMMAR_DATA;
+    if (char* set = dictionary_get_data_dir(); set != nullptr) {
+        folder = set;
+        free(set); // NOLINT: the library hands over memory from malloc
+    }
+    std::error_code error;
+    return std::filesystem::is_regular_file(folder / "en" / "4.0.dict", error);
+}
+
+/// Options for one parse: Link Grammar keeps a parse's timer and resources in its options, so two
+/// threads parsing at once cannot share them.
+class Options
+{
+public:
+    Options(int maxSeconds, int maxLinkages) : m_options(parse_options_create())
+    {
+        parse_options_set_verbosity(m_options, 0);
+        parse_options_set_max_parse_time(m_options, maxSeconds);
+        parse_options_set_linkage_limit(m_options, maxLinkages);
+        parse_options_set_min_null_count(m_options, 0);
+        parse_options_set_max_null_count(m_options, 0);
+    }
+    ~Options() { parse_options_delete(m_options); }
+    Options(const Options&) = delete;
+    Options& operator=(const Options&) = delete;
+    Parse_Options get() const { return m_options; }
+
+private:
+    Parse_Options m_options;
+};
+
 } // namespace
 
 LinkGrammarParser::LinkGrammarParser(int maxSeconds, int maxLinkages)
-    : m_state(std::make_unique<State>()), m_maxLinkages(maxLinkages)
-{
-    // The library prints its notes (the locale it falls back to) on standard output, which would
-    // mix them into a command's results; the failures it reports reach us as return values.
-    lg_error_set_handler([](lg_errinfo*, void*) {}, nullptr);
-    m_state->dictionary = dictionary_create_lang("en");
-    if (m_state->dictionary == nullptr) {
-        m_error = "the Link Grammar English dictionary could not be opened";
-        return;
-    }
-    m_state->options = parse_options_create();
-    parse_options_set_verbosity(m_state->options, 0);
-    parse_options_set_max_parse_time(m_state->options, maxSeconds);
-    parse_options_set_linkage_limit(m_state->options, maxLinkages);
-    parse_options_set_min_null_count(m_state->options, 0);
-    parse_options_set_max_null_count(m_state->options, 0);
-}
+    : m_state(std::make_unique<State>()), m_maxSeconds(maxSeconds), m_maxLinkages(maxLinkages)
+{}
 
 LinkGrammarParser::~LinkGrammarParser() = default;
 
 bool LinkGrammarParser::IsReady() const
 {
-    return m_state->options != nullptr;
+    std::call_once(m_state->loading, [this] {
+        QuietLibrary();
+        m_state->dictionary = dictionary_create_lang("en");
+        if (m_state->dictionary == nullptr) {
+            m_state->error = "the Link Grammar English dictionary could not be opened";
+        }
+    });
+    return m_state->dictionary != nullptr;
+}
+
+const std::string& LinkGrammarParser::Error() const
+{
+    return m_state->error;
 }
 
 analysis::ParseResult LinkGrammarParser::Parse(std::string_view sentence)
 {
     analysis::ParseResult result;
     if (!IsReady()) {
-        result.message = m_error;
+        result.message = m_state->error;
         return result;
     }
     // Link Grammar aborts the whole program on a sentence without a word.
@@ -76,14 +121,16 @@ analysis::ParseResult LinkGrammarParser::Parse(std::string_view sentence)
         result.message = "the sentence is too long to parse";
         return result;
     }
+    QuietLibrary();
+    const Options options(m_maxSeconds, m_maxLinkages);
     const std::string text(sentence);
     Sentence parsed = sentence_create(text.c_str(), m_state->dictionary);
     if (parsed == nullptr) {
         result.message = "the sentence could not be read";
         return result;
     }
-    const int found = sentence_parse(parsed, m_state->options);
-    if (parse_options_timer_expired(m_state->options) || parse_options_resources_exhausted(m_state->options)) {
+    const int found = sentence_parse(parsed, options.get());
+    if (parse_options_timer_expired(options.get()) || parse_options_resources_exhausted(options.get())) {
         result.status = analysis::ParseStatus::TimedOut;
         result.message = "the parse took too long";
     } else if (found <= 0) {
@@ -93,7 +140,7 @@ analysis::ParseResult LinkGrammarParser::Parse(std::string_view sentence)
         result.status = analysis::ParseStatus::Complete;
         const int count = std::min(found, m_maxLinkages);
         for (int k = 0; k < count; ++k) {
-            Linkage linkage = linkage_create(k, parsed, m_state->options);
+            Linkage linkage = linkage_create(k, parsed, options.get());
             if (linkage == nullptr) {
                 continue;
             }
@@ -122,7 +169,8 @@ analysis::ParseResult LinkGrammarParser::Parse(std::string_view sentence)
 std::unique_ptr<analysis::IParser> LinkGrammarParser::Open(std::string& error)
 {
     auto parser = std::make_unique<LinkGrammarParser>();
-    if (!parser->IsReady()) {
+    // Where the dictionary is not in its usual place, only loading it tells whether it can be had.
+    if (!DictionaryIsInstalled() && !parser->IsReady()) {
         error = parser->Error();
         return nullptr;
     }

@@ -9,7 +9,10 @@
 namespace lectoria::platform {
 
 /// The Link Grammar parser with its English dictionary behind the core's parser interface; each
-/// parse is limited in time and in the number of readings kept. Not for use from two threads at once.
+/// parse is limited in time and in the number of readings kept. The dictionary takes a good part of
+/// a second to load, so it is loaded by the first parse, never by a search whose findings are all
+/// kept; it is then shared, and parses run on any number of threads at once, each with options of
+/// its own (Link Grammar shares a loaded dictionary between threads).
 class LinkGrammarParser : public analysis::IParser
 {
 public:
@@ -19,19 +22,23 @@ public:
     LinkGrammarParser(const LinkGrammarParser&) = delete;
     LinkGrammarParser& operator=(const LinkGrammarParser&) = delete;
 
-    /// False when the dictionary could not be opened; every parse then fails with `Error()`.
+    /// Loads the dictionary when it is not loaded yet; false when it could not be opened, and every
+    /// parse then fails with `Error()`.
     bool IsReady() const;
-    const std::string& Error() const { return m_error; }
+    /// Why the dictionary could not be opened; empty before IsReady or a parse has tried.
+    const std::string& Error() const;
 
     analysis::ParseResult Parse(std::string_view sentence) override;
+    bool ParsesConcurrently() const override { return true; }
 
-    /// A parser whose dictionary is open; null, with `error`, when it cannot be opened.
+    /// A parser whose dictionary can be opened; null, with `error`, when it cannot. The dictionary
+    /// is looked for, and loaded here only when it is not where Link Grammar keeps it.
     static std::unique_ptr<analysis::IParser> Open(std::string& error);
 
 private:
     struct State;
     std::unique_ptr<State> m_state;
-    std::string m_error;
+    int m_maxSeconds;
     int m_maxLinkages;
 };
 

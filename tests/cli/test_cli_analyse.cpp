@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "Cli.h"
 #include "CliRunning.h"
 #include "HeldDatabase.h"
 #include "TempFolder.h"
+#include "analysis/ParseCache.h"
 #include "library/Library.h"
 
 using lectoria::test::Cli;
@@ -67,9 +69,9 @@ TEST(CliAnalyse, BadArgumentsAreUsageErrors)
 }
 
 // Runs the command-line program itself with its data folder under `dataHome`; its output and its
-// messages go to files in `scratch`.
+// messages go to files in `scratch`, which is also its working folder when `inScratch` says so.
 CliRun RunProgram(const std::vector<std::string>& args, const std::filesystem::path& dataHome,
-                  const std::filesystem::path& scratch)
+                  const std::filesystem::path& scratch, bool inScratch = false)
 {
     const std::string outFile = (scratch / "out.txt").string();
     const std::string errFile = (scratch / "err.txt").string();
@@ -83,6 +85,9 @@ CliRun RunProgram(const std::vector<std::string>& args, const std::filesystem::p
     const pid_t child = ::fork();
     if (child == 0) {
         ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        if (inScratch && ::chdir(scratch.c_str()) != 0) {
+            ::_exit(126);
+        }
         const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, STDOUT_FILENO);
@@ -109,12 +114,14 @@ TEST(CliSearchByParser, AParseCacheAnotherProgramHoldsIsPassedByAndNamedOnce)
         folder.Write(name + "02 She finished her work..sau");
         folder.Write(name + "03 The work has been done..sau");
     }
-    const std::vector<std::string> search = {"search", "--root", (folder.path() / "lib").string(), "--books", book,
-                                             "--topic", "时态+现在完成时", "--by", "parser"};
+    const std::vector<std::string> search = {"search",          "--root", (folder.path() / "lib").string(),
+                                             "--books",         book,     "--topic",
+                                             "时态+现在完成时", "--by",   "parser"};
     const std::filesystem::path cache = folder.path() / "data" / "Lectoria" / "parses.sqlite";
     std::filesystem::create_directories(cache.parent_path());
 
-    for (const auto hold : {lectoria::test::HeldDatabase::Hold::Writing, lectoria::test::HeldDatabase::Hold::Exclusive}) {
+    for (const auto hold :
+         {lectoria::test::HeldDatabase::Hold::Writing, lectoria::test::HeldDatabase::Hold::Exclusive}) {
         std::filesystem::remove(cache);
         lectoria::test::HeldDatabase other(cache.string(), hold);
         ASSERT_TRUE(other.held());
@@ -130,6 +137,60 @@ TEST(CliSearchByParser, AParseCacheAnotherProgramHoldsIsPassedByAndNamedOnce)
         EXPECT_EQ(free.err, "");
         EXPECT_EQ(held.out, free.out) << "the same sentences with or without the cache";
         EXPECT_NE(free.out.find("The work has been done."), std::string::npos) << free.out;
+    }
+}
+
+// A library named by a relative --root is the same library: its sentences are found in the parse
+// cache that a search by its absolute path filled, and no second entry is made for any of them.
+// (One kept entry is changed behind the program's back, so that only a search answered from the
+// cache lists that sentence.)
+TEST(CliSearchByParser, ARelativeRootSharesTheCacheOfTheAbsoluteOne)
+{
+    lectoria::test::TempFolder folder;
+    const std::string book = lectoria::library::BookNames().front();
+    for (int lesson = 1; lesson <= 2; ++lesson) {
+        const std::string name = "lib/" + book + "/Lesson 00" + std::to_string(lesson) + " Homework/";
+        folder.Write(name + "01 I have finished my homework..sau");
+        folder.Write(name + "02 She finished her work..sau");
+        folder.Write(name + "03 The work has been done..sau");
+    }
+    const auto search = [&book](const std::string& root) {
+        return std::vector<std::string>{"search",  "--root",          root,   "--books", book,
+                                        "--topic", "时态+现在完成时", "--by", "parser"};
+    };
+    const std::filesystem::path cache = folder.path() / "data" / "Lectoria" / "parses.sqlite";
+    const auto entries = [&cache] {
+        std::string error;
+        const std::unique_ptr<lectoria::analysis::ParseCache> opened =
+            lectoria::analysis::ParseCache::Open(cache.string(), error);
+        return opened ? opened->Size() : -1;
+    };
+
+    const CliRun absolute = RunProgram(search((folder.path() / "lib").string()), folder.path() / "data", folder.path());
+    ASSERT_EQ(absolute.status, 0) << absolute.err;
+    EXPECT_NE(absolute.out.find("The work has been done."), std::string::npos) << absolute.out;
+    EXPECT_EQ(absolute.out.find("She finished her work."), std::string::npos) << absolute.out;
+    EXPECT_EQ(entries(), 6);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(cache.c_str(), &db), SQLITE_OK);
+    const int changed = sqlite3_exec(db,
+                                     "UPDATE parses SET findings = '时态+现在完成时\tfinished\n' "
+                                     "WHERE file LIKE '%Lesson 001 Homework/02 She finished her work..sau'",
+                                     nullptr, nullptr, nullptr);
+    const int rows = sqlite3_changes(db);
+    sqlite3_close(db);
+    ASSERT_EQ(changed, SQLITE_OK);
+    ASSERT_EQ(rows, 1);
+
+    for (const char* root : {"lib", "./lib/", "lib/../lib"}) {
+        SCOPED_TRACE(root);
+        const CliRun relative = RunProgram(search(root), folder.path() / "data", folder.path(), true);
+        EXPECT_EQ(relative.status, 0) << relative.err;
+        EXPECT_NE(relative.out.find("Lesson 001 Homework\\02 She finished her work."), std::string::npos)
+            << "answered from the cache: " << relative.out;
+        EXPECT_EQ(relative.out.find("Lesson 002 Homework\\02 She finished her work."), std::string::npos);
+        EXPECT_NE(relative.out.find("Lesson 002 Homework\\03 The work has been done."), std::string::npos);
+        EXPECT_EQ(entries(), 6) << "one entry per sentence file";
     }
 }
 

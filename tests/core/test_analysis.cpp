@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "HeldDatabase.h"
 #include "LinkGrammarParser.h"
@@ -163,6 +167,230 @@ TEST(ParseCache, ParsesAChangedFileAgainAndDropsARemovedOne)
     std::filesystem::remove(file);
     EXPECT_EQ(cache->DropMissing(), 1);
     EXPECT_EQ(cache->Size(), 0);
+}
+
+/// Runs a piece of a test from another working folder and comes back, however it ends.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const fs::path& folder) : m_before(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(m_before); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path m_before;
+};
+
+// However a file is named — absolutely, from the working folder, through a linked folder or with
+// dot folders — it is one entry, found again under any of its names.
+TEST(ParseCache, AFileIsOneEntryWhateverItsPathLooksLike)
+{
+    test::TempFolder folder;
+    const fs::path file = folder.Write("lib/Book/Lesson 001 A/1 He runs..sau");
+    fs::create_directory_symlink(folder.path() / "lib", folder.path() / "linked");
+    const struct
+    {
+        const char* name;
+        std::string path; // relative ones are taken from the temporary folder
+    } names[] = {
+        {"absolute", file.string()},
+        {"relative", "lib/Book/Lesson 001 A/1 He runs..sau"},
+        {"dot folders", "./lib/Book/../Book/Lesson 001 A/1 He runs..sau"},
+        {"through a linked folder", (folder.path() / "linked/Book/Lesson 001 A/1 He runs..sau").string()},
+    };
+    std::string error;
+    auto cache = ParseCache::Open((folder.path() / "parses.sqlite").string(), error);
+    ASSERT_TRUE(cache) << error;
+    CountingParser parser;
+    const WorkingFolder inside(folder.path());
+    for (const auto& first : names) {
+        for (const auto& then : names) {
+            SCOPED_TRACE(std::string(first.name) + ", then " + then.name);
+            const int parsesBefore = parser.calls;
+            fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
+            AnalyseFile(*cache, parser, first.path, "He runs.");
+            const ParserAnalysis again = AnalyseFile(*cache, parser, then.path, "He runs.");
+            EXPECT_EQ(parser.calls, parsesBefore + 1) << "parsed once";
+            ASSERT_FALSE(again.findings.empty());
+            EXPECT_EQ(cache->Size(), 1);
+            EXPECT_TRUE(cache->Find(file.string(), *ModificationTime(file)));
+        }
+    }
+}
+
+// A cache written before its keys were canonical may hold files named from some working folder.
+// Those entries are never found again, so they must neither linger beside the file's new entry nor
+// hide a key that is already right.
+TEST(ParseCache, EntriesUnderOldRelativeNamesAreDroppedNotDuplicated)
+{
+    test::TempFolder folder;
+    const fs::path file = folder.Write("lib/Book/Lesson 001 A/1 He runs..sau");
+    const fs::path kept = folder.Write("lib/Book/Lesson 001 A/2 He sits..sau");
+    const std::string path = (folder.path() / "parses.sqlite").string();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        const std::string rows =
+            "CREATE TABLE parses (file TEXT PRIMARY KEY, modified INTEGER NOT NULL, status INTEGER NOT NULL, "
+            "message TEXT NOT NULL, findings TEXT NOT NULL);"
+            "INSERT INTO parses VALUES ('lib/Book/Lesson 001 A/1 He runs..sau', " +
+            std::to_string(*ModificationTime(file.string())) +
+            ", 0, '', 'x\ty\n');"
+            "INSERT INTO parses VALUES ('" +
+            kept.string() + "', " + std::to_string(*ModificationTime(kept.string())) + ", 0, '', 'old\tkept\n');";
+        ASSERT_EQ(sqlite3_exec(db, rows.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    std::string error;
+    auto cache = ParseCache::Open(path, error);
+    ASSERT_TRUE(cache) << error;
+    EXPECT_EQ(cache->Size(), 1);
+    CountingParser parser;
+    {
+        const WorkingFolder inside(folder.path());
+        const ParserAnalysis analysis = AnalyseFile(*cache, parser, "lib/Book/Lesson 001 A/1 He runs..sau", "He runs.");
+        EXPECT_EQ(parser.calls, 1) << "the old entry is not a hit";
+        ASSERT_FALSE(analysis.findings.empty());
+        EXPECT_EQ(analysis.findings.front().topic, "时态+现在一般时");
+    }
+    const std::optional<ParserAnalysis> old = cache->Find(kept.string(), *ModificationTime(kept.string()));
+    ASSERT_TRUE(old);
+    ASSERT_EQ(old->findings.size(), 1u);
+    EXPECT_EQ(old->findings.front().topic, "old");
+    EXPECT_EQ(cache->Size(), 2);
+}
+
+// Files that are gone leave the cache without a look at every file when it opens: when one of them
+// is asked for, and a few at a time as findings are written.
+TEST(ParseCache, EntriesOfRemovedFilesGoWhenAskedForOrAsOthersAreWritten)
+{
+    test::TempFolder folder;
+    std::string error;
+    auto cache = ParseCache::Open((folder.path() / "parses.sqlite").string(), error);
+    ASSERT_TRUE(cache) << error;
+    CountingParser parser;
+    const auto lessonFile = [&folder](const std::string& lesson, int number) {
+        return folder.Write("Book/" + lesson + "/" + std::to_string(number) + " He runs..sau").string();
+    };
+    std::vector<std::string> removed;
+    for (int i = 0; i < 3; ++i) {
+        removed.push_back(lessonFile("Lesson 001 Gone", i));
+        AnalyseFile(*cache, parser, removed.back(), "He runs.");
+    }
+    const std::string asked = lessonFile("Lesson 002 Asked", 1);
+    AnalyseFile(*cache, parser, asked, "He runs.");
+    fs::remove_all(folder.path() / "Book/Lesson 001 Gone");
+    fs::remove(asked);
+    ASSERT_EQ(cache->Size(), 4);
+
+    AnalyseFile(*cache, parser, asked, "He runs.");
+    EXPECT_EQ(cache->Size(), 3) << "the file asked for is gone";
+
+    constexpr int kWritten = 20;
+    for (int i = 0; i < kWritten; ++i) {
+        AnalyseFile(*cache, parser, lessonFile("Lesson 003 New", i), "He runs.");
+    }
+    EXPECT_EQ(cache->Size(), kWritten) << "only the files written since are left";
+}
+
+/// Answers like CountingParser, and tells whether two of its parses were ever under way at once:
+/// each parse waits a while for another to begin.
+class OverlapParser : public IParser
+{
+public:
+    explicit OverlapParser(bool concurrent) : m_concurrent(concurrent) {}
+    ParseResult Parse(std::string_view) override
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_inside;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::milliseconds(m_concurrent ? 5000 : 300), [this] { return m_inside > 1; });
+        overlapped = overlapped || m_inside > 1;
+        --m_inside;
+        ParseResult result;
+        result.status = ParseStatus::Complete;
+        result.linkages.push_back(Linkage{{"LEFT-WALL", "he", "runs.v", "."}, {{1, 2, "Ss"}}, 0.0});
+        return result;
+    }
+    bool ParsesConcurrently() const override { return m_concurrent; }
+    bool overlapped = false;
+
+private:
+    const bool m_concurrent;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_inside = 0;
+};
+
+// Two searching threads parse side by side when the parser allows it, and one at a time when not.
+TEST(ParserDesk, ParsesOnTwoThreadsAtOnceOnlyWhenTheParserAllowsIt)
+{
+    for (const bool concurrent : {true, false}) {
+        SCOPED_TRACE(concurrent ? "concurrent parser" : "one sentence at a time");
+        test::TempFolder folder;
+        std::string error;
+        auto cache = ParseCache::Open((folder.path() / "parses.sqlite").string(), error);
+        ASSERT_TRUE(cache) << error;
+        auto owned = std::make_unique<OverlapParser>(concurrent);
+        OverlapParser& parser = *owned;
+        ParserDesk desk(std::move(owned), std::move(cache));
+        const std::string first = folder.Write("1 He runs..sau").string();
+        const std::string second = folder.Write("2 He runs..sau").string();
+        std::thread other([&desk, &second] { desk.AnalyseFile(second, "He runs."); });
+        const ParserAnalysis analysis = desk.AnalyseFile(first, "He runs.");
+        other.join();
+        EXPECT_EQ(parser.overlapped, concurrent);
+        EXPECT_FALSE(analysis.findings.empty());
+        EXPECT_TRUE(desk.IsKept(first));
+        EXPECT_TRUE(desk.IsKept(second));
+    }
+}
+
+// One Link Grammar parser on several threads at once reads every sentence as it does alone.
+TEST(Parser, ReadsTheSameOnSeveralThreadsAsOnOne)
+{
+    const std::vector<std::string> sentences = {"I have finished my homework.",
+                                                "The house is being built.",
+                                                "Where are you going?",
+                                                "He said he would come.",
+                                                "The man who lives next door is a doctor.",
+                                                "Open the door.",
+                                                "They said they were going to move.",
+                                                "She hasn't been told.",
+                                                "the of and the to of.",
+                                                "I wonder if it will rain.",
+                                                "He had been waiting for an hour.",
+                                                "There were no chairs in the room."};
+    platform::LinkGrammarParser parser;
+    std::vector<ParserAnalysis> alone;
+    for (const std::string& sentence : sentences) {
+        alone.push_back(AnalyseByParser(parser, sentence));
+    }
+    constexpr int kThreads = 3;
+    std::vector<std::vector<ParserAnalysis>> together(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            // Each thread starts at another sentence, so different sentences are parsed at once.
+            together[static_cast<std::size_t>(t)].resize(sentences.size());
+            for (std::size_t k = 0; k < sentences.size(); ++k) {
+                const std::size_t i = (k + static_cast<std::size_t>(t) * 4) % sentences.size();
+                together[static_cast<std::size_t>(t)][i] = AnalyseByParser(parser, sentences[i]);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        for (std::size_t i = 0; i < sentences.size(); ++i) {
+            SCOPED_TRACE(sentences[i]);
+            const ParserAnalysis& got = together[static_cast<std::size_t>(t)][i];
+            EXPECT_EQ(got.status, alone[i].status);
+            EXPECT_EQ(got.findings, alone[i].findings);
+        }
+    }
 }
 
 TEST(ParserSearch, FindsWhatTheRulesMissInSearchOrderOnEveryThread)

@@ -46,6 +46,9 @@ class IParser
 public:
     virtual ~IParser() = default;
     virtual ParseResult Parse(std::string_view sentence) = 0;
+    /// Whether Parse may run on several threads at once; a parser that says no is given one
+    /// sentence at a time.
+    virtual bool ParsesConcurrently() const { return false; }
 };
 
 } // namespace lectoria::analysis

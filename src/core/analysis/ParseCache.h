@@ -2,14 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "analysis/Analysis.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace lectoria::analysis {
 
@@ -31,9 +34,16 @@ public:
     ParseCache(const ParseCache&) = delete;
     ParseCache& operator=(const ParseCache&) = delete;
 
+    /// Files are kept under their canonical absolute path (CacheKey), whichever way they are named.
+    /// The entries of the last few folders asked for are held in memory, so another program's
+    /// change to one of them is seen once that folder is read again.
     std::optional<ParserAnalysis> Find(const std::string& file, std::int64_t modified) const;
-    /// False when the cache file could not be written; the analysis is then only not kept.
+    /// False when the cache file could not be written; the analysis is then only not kept. Each
+    /// write also looks at a few of the oldest entries and drops those whose file is gone, so the
+    /// cache sheds removed lessons over time without a scan of every file at start.
     bool Store(const std::string& file, std::int64_t modified, const ParserAnalysis& analysis);
+    /// Drops the entry of a file that is gone.
+    void Forget(const std::string& file);
     /// Removes the entries of files that no longer exist; returns how many went.
     int DropMissing();
     int Size() const;
@@ -45,7 +55,39 @@ public:
     bool TakeNotice();
 
 private:
-    ParseCache(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
+    struct Statements;
+    /// One kept entry as read from the file.
+    struct Row
+    {
+        std::int64_t modified = 0;
+        int status = 0;
+        std::string message;
+        std::string findings;
+    };
+    /// The entries of one folder's files, by file name.
+    struct FolderRows
+    {
+        std::string folder;
+        std::unordered_map<std::string, Row> rows;
+    };
+    /// How many folders' entries are held at once: a search has one lesson folder under way per
+    /// thread.
+    static constexpr std::size_t kFoldersHeld = 8;
+
+    ParseCache(sqlite3* db, std::string path);
+    /// Entries made before keys were canonical may name a file relative to some working folder;
+    /// they can never be found again, so the first opening by this version drops them.
+    void DropRelativeKeys();
+    /// Drops the entries of missing files among the next few after the last one looked at.
+    void SweepSome();
+    void ForgetKey(const std::string& key);
+    /// The entries of a folder, read in one query the first time it is asked for, since a search
+    /// asks for every file of a folder in a row; null when the file could not be read.
+    FolderRows* RowsOf(const std::string& folder) const;
+    /// Keeps the held entries of a folder in step with a write of ours; `row` null for a removal.
+    void Remember(const std::string& key, const Row* row);
+    /// Runs a statement that returns no rows and resets it; its result code.
+    int Run(sqlite3_stmt* statement) const;
     /// Whether the file may be used now: false while set aside; makes the table when it could not
     /// be made at opening.
     bool Usable() const;
@@ -54,10 +96,17 @@ private:
 
     sqlite3* m_db;
     std::string m_path;
+    mutable std::unique_ptr<Statements> m_statements; ///< prepared once the table exists
+    mutable std::list<FolderRows> m_held;             ///< the folders asked for last, newest first
+    std::int64_t m_sweptUpTo = 0;                     ///< the rowid the last sweep ended at
     mutable bool m_tableReady = false;
     mutable std::int64_t m_asideUntilMs = 0; ///< steady-clock time; 0: in use
     mutable bool m_notice = false;
 };
+
+/// The key a file is kept under: its absolute path with the links and dot folders of its folder
+/// resolved, so that a library reached through a relative or a linked path shares its entries.
+std::string CacheKey(const std::string& file);
 
 /// Where the program keeps its parse cache: the application data folder.
 std::string DefaultParseCachePath();
@@ -73,5 +122,8 @@ inline constexpr int kParseCacheAsideMs = 60000;
 /// else parsed and stored. A sentence the parser cannot join is kept too, so it is not tried on
 /// every search.
 ParserAnalysis AnalyseFile(ParseCache& cache, IParser& parser, const std::string& file, std::string_view sentence);
+
+/// Whether an analysis is kept: not when the parser could not run or ran out of time.
+bool WorthKeeping(const ParserAnalysis& analysis);
 
 } // namespace lectoria::analysis

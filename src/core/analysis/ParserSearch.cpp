@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/ParserSearch.h"
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include "analysis/Analysis.h"
 #include "library/Library.h"
 #include "search/TopicSearch.h"
@@ -24,7 +28,6 @@ SharedParserDesk(const std::function<std::unique_ptr<IParser>(std::string& error
     if (!cache) {
         return nullptr;
     }
-    cache->DropMissing();
     desk = std::make_shared<ParserDesk>(std::move(parser), std::move(cache));
     return desk;
 }
@@ -35,26 +38,47 @@ ParserDesk::ParserDesk(std::unique_ptr<IParser> parser, std::unique_ptr<ParseCac
 
 ParserAnalysis ParserDesk::AnalyseFile(const std::string& file, std::string_view sentence)
 {
-    const std::lock_guard lock(m_turn);
-    return analysis::AnalyseFile(*m_cache, *m_parser, file, sentence);
+    const std::optional<std::int64_t> modified = ModificationTime(file);
+    {
+        const std::lock_guard lock(m_cacheTurn);
+        if (!modified) {
+            m_cache->Forget(file);
+        } else if (std::optional<ParserAnalysis> kept = m_cache->Find(file, *modified)) {
+            return *kept;
+        }
+    }
+    ParserAnalysis analysis = Parse(sentence);
+    if (modified && WorthKeeping(analysis)) {
+        const std::lock_guard lock(m_cacheTurn);
+        m_cache->Store(file, *modified, analysis);
+    }
+    return analysis;
 }
 
 bool ParserDesk::IsKept(const std::string& file)
 {
     const std::optional<std::int64_t> modified = ModificationTime(file);
-    const std::lock_guard lock(m_turn);
+    const std::lock_guard lock(m_cacheTurn);
     return modified && m_cache->Find(file, *modified).has_value();
 }
 
 ParserAnalysis ParserDesk::AnalyseSentence(std::string_view sentence)
 {
-    const std::lock_guard lock(m_turn);
+    return Parse(sentence);
+}
+
+ParserAnalysis ParserDesk::Parse(std::string_view sentence)
+{
+    if (m_parser->ParsesConcurrently()) {
+        return AnalyseByParser(*m_parser, sentence);
+    }
+    const std::lock_guard lock(m_parseTurn);
     return AnalyseByParser(*m_parser, sentence);
 }
 
 std::string ParserDesk::TakeCacheNotice()
 {
-    const std::lock_guard lock(m_turn);
+    const std::lock_guard lock(m_cacheTurn);
     return m_cache->TakeNotice() ? m_cache->Path() : std::string();
 }
 
@@ -86,23 +110,43 @@ bool FillParseCache(ParserDesk& desk, const std::string& libraryRoot, const std:
     if (progress) {
         progress(0, total);
     }
-    library::LessonTitles titles;
-    for (int done = 0; done < total; ++done) {
-        const std::string& lesson = lessons[static_cast<std::size_t>(done)];
-        library::ListLessonTitles(lesson, titles);
-        for (std::size_t i = 0; i < titles.size(); ++i) {
-            // Checked per sentence: one parse may take a while.
-            if (cancel != nullptr && cancel->load()) {
-                return false;
+    // Lesson folders are shared out to one thread per core, which parse side by side when the
+    // parser allows it; progress is reported one lesson at a time, in the order they finish.
+    std::atomic<int> next{0};
+    std::atomic<bool> stopped{false};
+    std::mutex reporting;
+    int done = 0;
+    const auto work = [&] {
+        library::LessonTitles titles;
+        for (int index = next++; index < total; index = next++) {
+            const std::string& lesson = lessons[static_cast<std::size_t>(index)];
+            library::ListLessonTitles(lesson, titles);
+            for (std::size_t i = 0; i < titles.size(); ++i) {
+                // Checked per sentence: one parse may take a while.
+                if (stopped.load() || (cancel != nullptr && cancel->load())) {
+                    stopped = true;
+                    return;
+                }
+                const std::string title(titles[i]);
+                desk.AnalyseFile(library::SentenceAudioPath(lesson, false, title, ""), library::SentenceText(title));
             }
-            const std::string title(titles[i]);
-            desk.AnalyseFile(library::SentenceAudioPath(lesson, false, title, ""), library::SentenceText(title));
+            const std::lock_guard lock(reporting);
+            ++done;
+            if (progress) {
+                progress(done, total);
+            }
         }
-        if (progress) {
-            progress(done + 1, total);
-        }
+    };
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::max(1, total));
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+        helpers.emplace_back(work);
     }
-    return true;
+    work();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    return !stopped.load();
 }
 
 } // namespace lectoria::analysis

@@ -13,8 +13,9 @@
 
 namespace lectoria::analysis {
 
-/// One parser and its cache, shared by every thread that searches or fills the cache: a parser
-/// and an SQLite connection each serve one thread at a time, so the threads take turns per file.
+/// One parser and its cache, shared by every thread that searches or fills the cache. The SQLite
+/// connection serves one thread at a time, so the threads take turns at the cache; they parse side
+/// by side when the parser allows it (Link Grammar does), else they take turns at the parser too.
 class ParserDesk
 {
 public:
@@ -31,7 +32,10 @@ public:
     std::string TakeCacheNotice();
 
 private:
-    std::mutex m_turn;
+    ParserAnalysis Parse(std::string_view sentence);
+
+    std::mutex m_cacheTurn;
+    std::mutex m_parseTurn; ///< for a parser that parses one sentence at a time
     std::unique_ptr<IParser> m_parser;
     std::unique_ptr<ParseCache> m_cache;
 };
@@ -52,7 +56,8 @@ TopicMatcher ParserTopicMatcher(std::shared_ptr<ParserDesk> desk, const std::str
 
 /// Parses every sentence file of the chosen books ('/'-joined folder names under `libraryRoot`)
 /// whose findings are not kept yet, so that a later search by the parser finds them ready.
-/// `progress` hears (done, total) in lesson folders; returns false when `cancel` stopped it.
+/// `progress` hears (done, total) in lesson folders, from the filling threads one at a time;
+/// returns false when `cancel` stopped it.
 bool FillParseCache(ParserDesk& desk, const std::string& libraryRoot, const std::string& strSubjectBook,
                     const std::function<void(int done, int total)>& progress, const std::atomic<bool>* cancel);
 
