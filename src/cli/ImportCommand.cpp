@@ -10,7 +10,7 @@
 #include "Cli.h"
 #include "CliChecks.h"
 #include "Interrupts.h"
-#include "EspeakSpeech.h"
+#include "SpeechVoices.h"
 #include "GstAudioDecoder.h"
 #include "LameMp3Encoder.h"
 #include "import/LessonBuilder.h"
@@ -29,6 +29,12 @@ int Usage(std::ostream& err, const std::string& message)
 
 int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
+    if (args.size() == 2 && args[1] == "--list-voices") {
+        for (const import::VoiceInfo& voice : platform::SpeechVoices::List()) {
+            out << voice.name << '\t' << voice.description << '\n';
+        }
+        return 0;
+    }
     static const char* const known[] = {"root", "book", "title", "audio", "timed", "text", "voice", "wpm", "number"};
     std::map<std::string, std::string> options;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -96,9 +102,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
     } else {
         request.source = import::ImportRequest::Source::Text;
         request.textPath = options["text"];
-        if (has("voice")) {
-            request.voice = options["voice"];
-        }
+        request.voice = has("voice") ? options["voice"] : std::string(platform::SpeechVoices::kDefaultVoice);
         if (has("wpm")) {
             const std::string& wpm = options["wpm"];
             if (wpm.empty() || wpm.size() > 4 || wpm.find_first_not_of("0123456789") != std::string::npos) {
@@ -113,7 +117,19 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
     std::signal(SIGXFSZ, SIG_IGN);
     platform::GstAudioDecoder decoder;
     platform::LameMp3Encoder encoder;
-    platform::EspeakSpeech speech;
+    platform::SpeechVoices speech;
+    // A voice that is not there is a wrong argument, told before anything is read or written; a
+    // pace it cannot take fails the import as before.
+    if (!fromAudio) {
+        if (const import::MediaStatus chosen = speech.SelectVoice(request.voice, platform::SpeechVoices::kDefaultWpm);
+            !chosen.ok()) {
+            std::string names;
+            for (const import::VoiceInfo& voice : platform::SpeechVoices::List()) {
+                names += (names.empty() ? "" : ", ") + voice.name;
+            }
+            return Usage(err, chosen.error + "; the voices are: " + names);
+        }
+    }
     // An interrupt or a termination cancels the import, which removes its unfinished lesson, and
     // the command then ends by the signal as it would have.
     std::atomic<bool> cancel{false};

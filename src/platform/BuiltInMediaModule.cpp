@@ -5,7 +5,7 @@
 #include <QObject>
 
 #include "CMediaPlayer2.h"
-#include "EspeakSpeech.h"
+#include "SpeechVoices.h"
 #include "GstAudioDecoder.h"
 #include "LameMp3Encoder.h"
 #include "LinkGrammarParser.h"
@@ -57,7 +57,7 @@ public:
     ImportTools CreateImportTools() override
     {
         return {std::make_unique<GstAudioDecoder>(), std::make_unique<LameMp3Encoder>(),
-                std::make_unique<EspeakSpeech>()};
+                std::make_unique<SpeechVoices>()};
     }
 };
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EspeakSpeech.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <map>
+#include <utility>
 
 #include <espeak-ng/speak_lib.h>
 
@@ -77,6 +80,38 @@ lectoria::import::MediaStatus Apply(const std::string& voice, int wordsPerMinute
 } // namespace lectoria::platform
 
 } // namespace
+
+std::vector<import::VoiceInfo> EspeakSpeech::EnglishVoices()
+{
+    std::vector<import::VoiceInfo> voices;
+    const std::lock_guard<std::mutex> guard(EspeakLock());
+    if (StartEspeak() == 0) {
+        return voices;
+    }
+    // A language several voices speak is described by the voice that speaks it best: the
+    // priority byte before each language name, lower is better.
+    std::map<std::string, std::pair<std::string, int>> languages;
+    for (const espeak_VOICE** voice = espeak_ListVoices(nullptr); voice != nullptr && *voice != nullptr; ++voice) {
+        for (const char* entry = (*voice)->languages; entry != nullptr && entry[0] != '\0' && entry[1] != '\0';
+             entry += std::strlen(entry + 1) + 2) {
+            const std::string language = entry + 1;
+            if (language != "en" && language.rfind("en-", 0) != 0) {
+                continue;
+            }
+            const int priority = static_cast<unsigned char>(entry[0]);
+            auto [found, added] = languages.try_emplace(language, std::string(), priority);
+            if (added || priority < found->second.second) {
+                found->second = {(*voice)->name != nullptr ? (*voice)->name : language, priority};
+            }
+        }
+    }
+    for (const auto& [language, described] : languages) {
+        voices.push_back({language, described.first});
+    }
+    std::sort(voices.begin(), voices.end(),
+              [](const import::VoiceInfo& a, const import::VoiceInfo& b) { return a.name < b.name; });
+    return voices;
+}
 
 lectoria::import::MediaStatus EspeakSpeech::SelectVoice(const std::string& voice, int wordsPerMinute)
 {

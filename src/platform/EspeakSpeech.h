@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <vector>
+
 #include "import/MediaInterfaces.h"
 
 namespace lectoria::platform {
@@ -12,6 +14,10 @@ class EspeakSpeech final : public import::ISpeechSynthesizer
 public:
     static constexpr int kSlowestWpm = 80;
     static constexpr int kFastestWpm = 450;
+
+    /// The English languages the installed voices speak ("en-us", "en-gb-scotland", ...), each as
+    /// `SelectVoice` takes it, with the voice's own name as its description.
+    static std::vector<import::VoiceInfo> EnglishVoices();
 
     lectoria::import::MediaStatus SelectVoice(const std::string& voice, int wordsPerMinute) override;
     lectoria::import::MediaStatus Speak(const std::string& text, import::PcmAudio& out) override;

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "EspeakSpeech.h"
+#include "SpeechVoices.h"
 #include "GstAudioDecoder.h"
 #include "LameMp3Encoder.h"
 #include "SpokenFixture.h"
@@ -21,7 +21,7 @@ struct RealMedia
 {
     platform::GstAudioDecoder decoder;
     platform::LameMp3Encoder encoder;
-    platform::EspeakSpeech speech;
+    platform::SpeechVoices speech;
 
     lectoria::import::ImportServices services() { return {&decoder, &encoder, &speech}; }
 }; // namespace lectoria::test

@@ -12,6 +12,7 @@
 
 #include "Cli.h"
 #include "ImportTesting.h"
+#include "ScopedVariable.h"
 #include "library/Library.h"
 
 using namespace lectoria;
@@ -198,6 +199,7 @@ TEST(ImportFaults, CancellingLeavesNothing)
 TEST(ImportFaults, CommandLineExitCodes)
 {
     Library library;
+    const ScopedVariable dataHome("XDG_DATA_HOME", (library.root / "no-data").string());
     const std::string root = library.root.string();
     const std::string mp3 = Media().mp3.string();
     const std::string lrc = library.request.timedTextPath;
@@ -208,7 +210,14 @@ TEST(ImportFaults, CommandLineExitCodes)
         const char* message;
     };
     const Row rows[] = {
-        {{"import", "--book", "B", "--title", "T", "--text", lrc}, 2, "--root"},
+        // Without --root the learner's own library is meant, and here there is none.
+        {{"import", "--book", "B", "--title", "T", "--text", lrc}, 1, "--root"},
+        {{"import", "--root", root, "--book", "B", "--title", "T", "--text", lrc, "--voice", "flite:nobody"},
+         2,
+         "the voices are: flite:rms, flite:slt"},
+        {{"import", "--root", root, "--book", "B", "--title", "T", "--text", lrc, "--voice", "nobody"},
+         2,
+         "the voices are: flite:rms"},
         {{"import", "--root", root, "--title", "T", "--text", lrc}, 2, "--book"},
         {{"import", "--root", root, "--book", "B", "--text", lrc}, 2, "--title"},
         {{"import", "--root", root, "--book", "B", "--title", "T"}, 2, "either"},

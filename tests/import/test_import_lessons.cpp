@@ -13,6 +13,7 @@
 #include "import/TimedText.h"
 #include "library/Library.h"
 #include "library/SentenceAudio.h"
+#include "library/WordTimings.h"
 #include "notes/LessonNotes.h"
 
 using namespace lectoria;
@@ -86,6 +87,16 @@ const std::vector<std::string> kTitles = {
     "03 I like tea.",
     "04 The museum opens at nine and closes at half past five.",
 };
+
+// The audio from `fromMs` to `toMs`.
+lectoria::import::PcmAudio Slice(const lectoria::import::PcmAudio& audio, std::int64_t fromMs, std::int64_t toMs)
+{
+    lectoria::import::PcmAudio part;
+    part.sampleRate = audio.sampleRate;
+    part.samples.assign(audio.samples.begin() + static_cast<std::ptrdiff_t>(audio.IndexOf(fromMs)),
+                        audio.samples.begin() + static_cast<std::ptrdiff_t>(audio.IndexOf(toMs)));
+    return part;
+}
 
 // Decodes a sentence file the way the player gets it: unscrambled, then through GStreamer.
 lectoria::import::PcmAudio DecodePiece(const fs::path& sau, const fs::path& scratch)
@@ -261,6 +272,58 @@ TEST(ImportLessons, TextIsSpokenSentenceBySentence)
         EXPECT_GE(soundEnd - soundStart, 500);
         EXPECT_LE(soundStart, 230);
         EXPECT_NEAR(audio.DurationMs(), sentence.endMs - sentence.startMs, 110);
+    }
+}
+
+// A lesson spoken by a Flite voice keeps when each word of each sentence sounds; the times fit
+// the sentence files as the player hears them: in order, inside the piece, the first where its
+// sound starts, the last where it ends, and sound all through each word. espeak-ng tells no
+// times, and its lessons read as before without them.
+TEST(ImportLessons, TextSpokenByFliteKeepsEachWordsTimes)
+{
+    TempFolder folder;
+    std::string text;
+    for (const auto& [sentence, note] : FixtureSentences()) {
+        text += sentence + "\n" + note + "\n";
+    }
+    const fs::path source = folder.Write("story.txt", text);
+    for (const char* voice : {"flite:rms", "flite:slt", "flite:kal16", "flite:awb", "espeak:en-us"}) {
+        SCOPED_TRACE(voice);
+        RealMedia media;
+        import::ImportRequest request;
+        request.libraryRoot = folder.path().string();
+        request.book = "Voices";
+        request.title = std::string("Said by ") + (std::string(voice).substr(std::string(voice).find(':') + 1));
+        request.source = import::ImportRequest::Source::Text;
+        request.textPath = source.string();
+        request.voice = voice;
+        const import::ImportResult result = import::ImportLesson(request, media.services());
+        ASSERT_TRUE(result.ok()) << import::ImportErrorMessage(result);
+        const auto timings = library::LoadWordTimings(result.lessonPath);
+        if (std::string(voice).rfind("espeak:", 0) == 0) {
+            EXPECT_TRUE(timings.empty());
+            EXPECT_FALSE(fs::exists(fs::path(result.lessonPath) / std::string(library::kWordTimingsFileName)));
+            continue;
+        }
+        ASSERT_EQ(timings.size(), result.sentences.size());
+        for (const import::ImportedSentence& sentence : result.sentences) {
+            SCOPED_TRACE(sentence.title);
+            const std::vector<library::WordTime>& words = timings.at(sentence.fileName);
+            EXPECT_EQ(words.size(), library::SentenceWords(sentence.title).size());
+            const import::PcmAudio audio = DecodePiece(fs::path(result.lessonPath) / sentence.fileName, folder.path());
+            const auto [soundStart, soundEnd] = SoundExtentMs(audio);
+            // The voice's segments begin with a stop's silent closure or end on a fading fricative,
+            // which a loudness threshold does not count: a tenth of a second either way.
+            EXPECT_NEAR(words.front().startMs, soundStart, 120);
+            EXPECT_NEAR(words.back().endMs, soundEnd, 120);
+            for (const library::WordTime& word : words) {
+                EXPECT_LE(word.endMs, audio.DurationMs()) << word.word;
+                const auto [wordSoundStart, wordSoundEnd] =
+                    SoundExtentMs(Slice(audio, word.startMs, word.endMs), 600);
+                EXPECT_GE(wordSoundStart, 0) << word.word << " is silent over its time";
+                EXPECT_GT(wordSoundEnd - wordSoundStart, (word.endMs - word.startMs) / 3) << word.word;
+            }
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 #include "import/SentenceFileNames.h"
 #include "import/SentenceSplit.h"
 #include "import/SilenceTrim.h"
+#include "import/SpokenTimings.h"
+#include "library/WordTimings.h"
 #include "import/StagedLesson.h"
 #include "import/TextEncoding.h"
 #include "import/TimedText.h"
@@ -226,12 +228,14 @@ ImportResult ImportLesson(const ImportRequest& request, const ImportServices& se
 
     std::int64_t spokenMs = 0;
     std::map<int, std::string> notesByNumber;
+    std::vector<library::SentenceTimings> timings;
     for (std::size_t i = 0; i < planned.size(); ++i) {
         if (Cancelled(cancel)) {
             return Failure(ImportError::Cancelled, request.title, "cancelled");
         }
         ImportedSentence& sentence = result.sentences[i];
         PcmAudio spoken;
+        std::vector<SpokenWord> spokenWords;
         const PcmAudio* audio = &source;
         std::size_t first = 0;
         std::size_t end = 0;
@@ -239,7 +243,7 @@ ImportResult ImportLesson(const ImportRequest& request, const ImportServices& se
             first = source.IndexOf(planned[i].startMs);
             end = std::max(first, source.IndexOf(planned[i].endMs));
         } else {
-            const MediaStatus spokenStatus = services.speech->Speak(planned[i].text, spoken);
+            const MediaStatus spokenStatus = services.speech->SpeakWithTimings(planned[i].text, spoken, spokenWords);
             if (!spokenStatus.ok() || spoken.samples.empty()) {
                 return Failure(ImportError::SpeechFailed, sentence.title,
                                "cannot speak '" + planned[i].text +
@@ -272,6 +276,13 @@ ImportResult ImportLesson(const ImportRequest& request, const ImportServices& se
                            target + ": " +
                                (colon == std::string::npos ? written.detail : written.detail.substr(colon + 2)));
         }
+        if (!spokenWords.empty()) {
+            std::vector<library::WordTime> words = TitleWordTimes(
+                spokenWords, sentence.title, audio->MsOf(kept.first), audio->MsOf(kept.end - kept.first));
+            if (!words.empty()) {
+                timings.push_back({sentence.fileName, mp3.size(), std::move(words)});
+            }
+        }
         if (!sentence.note.empty()) {
             notesByNumber[sentence.number] = sentence.note;
         }
@@ -288,6 +299,15 @@ ImportResult ImportLesson(const ImportRequest& request, const ImportServices& se
     if (!notes::CreateNoteFile(JoinPath(staged.path(), NoteFileName(request.book, number)), notesByNumber).ok) {
         const std::string target = JoinPath(JoinPath(bookDir, lessonName), NoteFileName(request.book, number));
         return Failure(ImportError::WriteFailed, target, target + ": the note file cannot be written");
+    }
+    if (!timings.empty()) {
+        const std::string text = library::FormatWordTimings(timings);
+        const std::string file = JoinPath(staged.path(), std::string(library::kWordTimingsFileName));
+        if (!notes::WriteFileAtomically(file, QByteArray(text.data(), static_cast<qsizetype>(text.size()))).ok) {
+            const std::string target =
+                JoinPath(JoinPath(bookDir, lessonName), std::string(library::kWordTimingsFileName));
+            return Failure(ImportError::WriteFailed, target, target + ": the word timings cannot be written");
+        }
     }
     if (Cancelled(cancel)) {
         return Failure(ImportError::Cancelled, request.title, "cancelled");

@@ -30,7 +30,7 @@ struct ImportRequest
     std::string timedTextPath;
     std::string textPath;
     std::string text;
-    std::string voice = "en-us";
+    std::string voice = "flite:rms";
     int wordsPerMinute = 150;
 };
 
