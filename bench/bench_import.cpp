@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "EspeakSpeech.h"
+#include "SpeechVoices.h"
 #include "GstAudioDecoder.h"
 #include "LameMp3Encoder.h"
 #include "import/LessonBuilder.h"
@@ -96,7 +97,7 @@ void Run(benchmark::State& state, import::ImportRequest request)
 {
     platform::GstAudioDecoder decoder;
     platform::LameMp3Encoder encoder;
-    platform::EspeakSpeech speech;
+    platform::SpeechVoices speech;
     const fs::path root = Files().dir / "library";
     for (auto _ : state) {
         state.PauseTiming();
@@ -123,14 +124,26 @@ void BM_ImportTenMinuteMp3With150LrcCues(benchmark::State& state)
     Run(state, request);
 }
 
-void BM_Import150SentencesThroughSpeech(benchmark::State& state)
+void Import150SentencesSpokenBy(benchmark::State& state, const char* voice)
 {
     lectoria::import::ImportRequest request;
     request.book = "Bench";
     request.title = "Spoken story";
     request.source = import::ImportRequest::Source::Text;
     request.textPath = Files().text.string();
+    request.voice = voice;
     Run(state, request);
+}
+
+// The default voice, which also records each word's timing; espeak-ng beside it for comparison.
+void BM_Import150SentencesThroughFlite(benchmark::State& state)
+{
+    Import150SentencesSpokenBy(state, "flite:rms");
+}
+
+void BM_Import150SentencesThroughEspeak(benchmark::State& state)
+{
+    Import150SentencesSpokenBy(state, "espeak:en-us");
 }
 
 } // namespace
@@ -140,7 +153,12 @@ BENCHMARK(BM_ImportTenMinuteMp3With150LrcCues)
     ->Iterations(2)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
-BENCHMARK(BM_Import150SentencesThroughSpeech)
+BENCHMARK(BM_Import150SentencesThroughFlite)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_Import150SentencesThroughEspeak)
     ->Unit(benchmark::kSecond)
     ->Iterations(2)
     ->MeasureProcessCPUTime()
