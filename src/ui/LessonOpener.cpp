@@ -255,6 +255,8 @@ void LessonOpener::ImportLesson()
         return;
     }
     SwitchToLesson(dialog.lessonPath());
+    // A lesson just made is there to be read: every sentence chosen, so that F2 starts at once.
+    m_parts.list->SelectAllItems();
     m_parts.reading->UpdatePlaylist();
 }
 

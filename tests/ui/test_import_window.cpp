@@ -162,6 +162,14 @@ TEST_F(ImportFromWindow, TheListMenuImportsAndOpensTheNewLesson)
     EXPECT_FALSE(m_window->settings().isSelectSubject);
     ASSERT_EQ(m_window->sentenceList()->count(), 3);
     EXPECT_EQ(m_window->sentenceList()->item(1)->text(), QStringLiteral("02 Does it fly high?"));
+    // The new lesson is ready to be read: all of it chosen, and F2 reads its first sentence.
+    EXPECT_TRUE(m_window->statusLine()->text().endsWith(QStringLiteral("共选择3句,当前显示第1句.")))
+        << m_window->statusLine()->text().toStdString();
+    m_player.opened.clear();
+    QTest::keyClick(m_window->sentenceList(), Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_player.opened.empty(); }, 5000));
+    EXPECT_TRUE(m_window->statusLine()->text().endsWith(QStringLiteral("共选择3句,正第1次朗读第1句.")))
+        << m_window->statusLine()->text().toStdString();
 }
 
 TEST_F(ImportFromWindow, TheOpenTextDialogOffersImportAndListsOwnBooks)
