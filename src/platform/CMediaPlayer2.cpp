@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CMediaPlayer2.h"
 
+#include <filesystem>
 #include <mutex>
 
 #include <QFileInfo>
@@ -232,12 +233,17 @@ void CMediaPlayer2::Open(const std::string& path)
         return;
     }
     const QFileInfo info(file);
-    if (!info.isFile() || info.size() == 0) {
+    // A slowed reading may still be on its way through a pipe (StretchingRenderer): it is read as
+    // it comes and cannot be sought, so a repeat opens the name again, by then a complete file.
+    std::error_code ignored;
+    const bool stream = std::filesystem::is_fifo(std::filesystem::path(path), ignored);
+    if (!stream && (!info.isFile() || info.size() == 0)) {
         // Nothing to decode: report it as a finished, failed reading right away.
         m_lastError = info.isFile() ? QStringLiteral("音频文件是空的") : QStringLiteral("文件不存在");
         return;
     }
     g_object_set(m_source, "location", path.c_str(), nullptr);
+    m_path = path;
     m_busy = true;
     m_playedTimes = 0;
     const quint64 serial = m_streamSerial.load();
@@ -266,8 +272,9 @@ void CMediaPlayer2::Handle(const BusEvent& event)
         break;
     case BusEvent::Ended:
         if (++m_playedTimes < m_loops &&
-            gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME,
-                                    static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0)) {
+            (gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME,
+                                     static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0) ||
+             Reopen())) {
             break;
         }
         Finish(QString());
@@ -278,6 +285,13 @@ void CMediaPlayer2::Handle(const BusEvent& event)
         Close();
         break;
     }
+}
+
+bool CMediaPlayer2::Reopen()
+{
+    gst_element_set_state(m_pipeline, GST_STATE_READY);
+    g_object_set(m_source, "location", m_path.c_str(), nullptr);
+    return gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
 int CMediaPlayer2::PlayState() const

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include <QObject>
 #include <QString>
@@ -52,6 +53,8 @@ private:
     bool Ready();
     /// Ends the stream and the sound server's connection.
     void Close();
+    /// Plays the file again from its name, for a stream that cannot be sought back to its start.
+    bool Reopen();
 
     GstElement* m_pipeline = nullptr;
     GstElement* m_source = nullptr;        ///< owned by the pipeline
@@ -60,6 +63,7 @@ private:
     std::shared_ptr<BusLink> m_link;
     std::atomic<quint64> m_streamSerial{0};
     int m_playedTimes = 0;
+    std::string m_path; ///< the file opened last
     float m_volume = 1.0F;
     int m_loops = 1;
     bool m_autoStart = true;

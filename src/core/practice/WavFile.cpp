@@ -16,12 +16,12 @@ void AppendLittleEndian(QByteArray& bytes, std::uint32_t value, int size)
 
 } // namespace
 
-QByteArray WavBytes(const import::PcmAudio& audio)
+QByteArray WavHeader(int sampleRate, std::size_t samples)
 {
-    const auto dataBytes = static_cast<std::uint32_t>(audio.samples.size() * sizeof(std::int16_t));
-    const auto rate = static_cast<std::uint32_t>(audio.sampleRate);
+    const auto dataBytes = static_cast<std::uint32_t>(samples * sizeof(std::int16_t));
+    const auto rate = static_cast<std::uint32_t>(sampleRate);
     QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(44 + dataBytes));
+    bytes.reserve(44);
     bytes.append("RIFF", 4);
     AppendLittleEndian(bytes, 36 + dataBytes, 4);
     bytes.append("WAVEfmt ", 8);
@@ -34,6 +34,13 @@ QByteArray WavBytes(const import::PcmAudio& audio)
     AppendLittleEndian(bytes, 16, 2);       // bits per sample
     bytes.append("data", 4);
     AppendLittleEndian(bytes, dataBytes, 4);
+    return bytes;
+}
+
+QByteArray WavBytes(const import::PcmAudio& audio)
+{
+    QByteArray bytes = WavHeader(audio.sampleRate, audio.samples.size());
+    bytes.reserve(static_cast<qsizetype>(44 + audio.samples.size() * sizeof(std::int16_t)));
     for (const std::int16_t sample : audio.samples) {
         AppendLittleEndian(bytes, static_cast<std::uint16_t>(sample), 2);
     }
