@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up in topic mode over a library of 180,000 sentences (9 books × 200 lessons × 100 files):
 // how long until the list is filled and reading starts, and the longest time the window's thread
-// was kept from its event loop meanwhile (what the user feels as a freeze).
+// was kept from its event loop meanwhile (what the user feels as a freeze). And the sentence list
+// alone: 180,000 results put into the session, shown, all selected and painted.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -22,7 +24,9 @@
 #include "FakeMediaPlayer.h"
 #include "GeneratedLibrary.h"
 #include "MemoryProfile.h"
+#include "CSpecialListBox.h"
 #include "library/Library.h"
+#include "reading/ReadingSession.h"
 
 namespace fs = std::filesystem;
 using namespace lectoria;
@@ -97,6 +101,55 @@ void BM_TopicRestoreOf180000Results(benchmark::State& state)
     state.counters["longest_stall_ms"] = static_cast<double>(longestStall);
 }
 BENCHMARK(BM_TopicRestoreOf180000Results)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// The list's owner when the list stands alone: its commands reach nothing.
+class QuietOwner : public ui::SentenceListOwner
+{
+public:
+    void UpdatePlaylist() override {}
+    void OpenText() override {}
+    void OpenTopic() override {}
+    void ShowHelp() override {}
+    bool IsTopicMode() const override { return true; }
+    void ReloadLesson() override {}
+};
+
+void BM_ShowListOf180000Results(benchmark::State& state)
+{
+    std::vector<std::string> items;
+    std::vector<std::string> highlights;
+    for (int book = 0; book < 9; ++book) {
+        for (int lesson = 0; lesson < kLessonsPerBook; ++lesson) {
+            for (int sentence = 0; sentence < kSentencesPerLesson; ++sentence) {
+                items.push_back("Book " + std::to_string(book) + "\\Lesson " + std::to_string(lesson) + " Generated\\" +
+                                std::to_string(sentence) + " The boy has seen sentence " + std::to_string(sentence) +
+                                ".");
+                highlights.push_back("has seen?");
+            }
+        }
+    }
+    QuietOwner owner;
+    reading::ReadingSession session;
+    ui::CSpecialListBox list(owner, session);
+    list.resize(300, 600);
+    list.show();
+    QApplication::processEvents();
+    int shown = 0;
+    for (auto _ : state) {
+        session.SetSentences(reading::TopicResultSentences(items, highlights));
+        list.SelectAllItems();
+        list.scrollToBottom();
+        list.repaint();
+        QApplication::processEvents();
+        shown = list.count();
+        state.PauseTiming();
+        session.SetSentences({});
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = shown;
+}
+BENCHMARK(BM_ShowListOf180000Results)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -135,17 +135,18 @@ CParlivoDlg::CParlivoDlg(const MainWindowOptions& options, QWidget* parent)
 
     m_notes = new NotesKeeper(this);
     ReadingControls controls;
-    controls.list = m_sentenceList;
     controls.statusLine = m_statusLine;
     controls.wholePane = m_wholePane;
     controls.currentPane = m_currentPane;
     controls.grammarPane = m_grammarPane;
     controls.focusAfterShow = m_intervalCaption;
     controls.messageParent = this;
-    m_reading = std::make_unique<ReadingController>(m_settings, *m_player, options.tempDir, controls, *m_notes);
+    m_reading =
+        std::make_unique<ReadingController>(m_settings, m_session, *m_player, options.tempDir, controls, *m_notes);
     connect(m_notes, &NotesKeeper::notesReplaced, this, [this] { m_reading->RefreshGrammarNote(); });
     LessonOpener::Parts opening;
     opening.list = m_sentenceList;
+    opening.session = &m_session;
     opening.progress = m_restoreProgress;
     opening.reading = m_reading.get();
     opening.notes = m_notes;
@@ -186,9 +187,9 @@ CParlivoDlg::CParlivoDlg(const MainWindowOptions& options, QWidget* parent)
     });
     connect(m_wholePane, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { ShowWholePaneMenu(m_wholePane->mapToGlobal(pos)); });
-    connect(m_sentenceList, &QListWidget::itemSelectionChanged, this, &CParlivoDlg::UpdatePlaylist);
+    connect(m_sentenceList, &CSpecialListBox::chosenChanged, this, &CParlivoDlg::UpdatePlaylist);
     connect(m_sentenceList, &CSpecialListBox::importLessonRequested, this, &CParlivoDlg::ImportLesson);
-    connect(m_sentenceList, &QListWidget::entered, this,
+    connect(m_sentenceList, &QAbstractItemView::entered, this,
             [this](const QModelIndex& index) { m_reading->ShowItemText(index.row()); });
     connect(m_currentPane, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { ShowLargePaneMenu(m_currentPane->mapToGlobal(pos)); });
@@ -219,6 +220,9 @@ CParlivoDlg::~CParlivoDlg()
         // there is nobody left to tell of a failure.
         SaveProfile();
     }
+    // The list listens to the session, which goes before the window's children do.
+    delete m_sentenceList;
+    m_sentenceList = nullptr;
 }
 
 bool CParlivoDlg::SaveProfile()
@@ -265,7 +269,7 @@ void CParlivoDlg::CreateControls()
     small.setPixelSize(11);
     m_statusLine->setFont(small);
 
-    m_sentenceList = new CSpecialListBox(*this, m_client);
+    m_sentenceList = new CSpecialListBox(*this, m_session, m_client);
 
     // Both sentence panes size their type to fill them; a scroll bar would only appear where the
     // fitted type's line spacing runs a few dots past a short sentence's pane, and steal its width.

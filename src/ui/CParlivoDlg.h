@@ -13,6 +13,7 @@
 #include "PaneArranger.h"
 #include "ReadingController.h"
 #include "WindowCommands.h"
+#include "reading/ReadingSession.h"
 #include "settings/Settings.h"
 
 class QComboBox;
@@ -76,6 +77,8 @@ public:
     ~CParlivoDlg() override;
 
     const settings::Settings& settings() const { return m_settings; }
+    /// What is being read: the playlist, the rows chosen and where reading stands.
+    const reading::ReadingSession& session() const { return m_session; }
 
     // Controls, by their role; tests and the later parts of the window reach them here.
     QLineEdit* statusLine() const { return m_statusLine; }
@@ -111,8 +114,7 @@ public:
     /// Brings back the last text or topic search, selects everything and starts reading.
     /// Normally run by the first tick of the start-up timer.
     void RestoreLastState();
-    /// True while the start-up restore's search is still running, or a long list of results is
-    /// still going in.
+    /// True while the start-up restore's search is still running.
     bool restoring() const;
 
     /// Opens the library at `root` as `--library` does at start (a second start asked for it): its
@@ -172,6 +174,7 @@ private:
 
     settings::ProfileStore& m_profile;
     settings::Settings m_settings;
+    reading::ReadingSession m_session;
     std::unique_ptr<platform::ISentencePlayer> m_ownPlayer;
     reading::IMediaPlayer* m_player = nullptr;
     bool m_closePrepared = false;

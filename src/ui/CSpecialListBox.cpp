@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include "WindowCommands.h"
-#include "library/Library.h"
+#include "reading/ReadingSession.h"
 
 namespace lectoria::ui {
 
@@ -27,24 +27,126 @@ QColor ToQColor(settings::Rgb color)
 
 } // namespace
 
-CSpecialListBox::CSpecialListBox(SentenceListOwner& owner, QWidget* parent)
-    : QListWidget(parent), m_owner(owner), m_scrollDown(new QTimer(this)), m_scrollUp(new QTimer(this))
+CSpecialListBox::CSpecialListBox(SentenceListOwner& owner, reading::ReadingSession& session, QWidget* parent)
+    : QListView(parent), m_owner(owner), m_session(session), m_model(new SentenceListModel(session, this)),
+      m_scrollDown(new QTimer(this)), m_scrollUp(new QTimer(this))
 {
+    setModel(m_model);
     setSelectionMode(QAbstractItemView::MultiSelection);
-    setSortingEnabled(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // With uniform item sizes Qt sizes every row like the last one, so one long last title would
     // bring a horizontal scroll bar; the list scrolls only up and down, long titles are cut.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
+    // Every row is one line of the same font: the view lays out 180,000 results without measuring
+    // each of them.
     setUniformItemSizes(true);
     setToolTip(QStringLiteral("List"));
     connect(m_scrollDown, &QTimer::timeout, this, [this] { ScrollStep(+1); });
     connect(m_scrollUp, &QTimer::timeout, this, [this] { ScrollStep(-1); });
     // Scrolling by the scroll bar repaints the whole list, so no stale indicator stays behind.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_rowsChanging > 0) {
+            return; // the rows themselves are changing; the selection is taken once they have
+        }
+        StoreChosen();
+        emit chosenChanged();
+    });
+    // The model is told first (it was created first), so the selection has followed the rows when
+    // the list hears of the change.
+    m_listener = m_session.Listen([this](const reading::ReadingSession::Notice& notice) {
+        using Change = reading::ReadingSession::Change;
+        if (notice.change != Change::Reset && notice.change != Change::Removed && notice.change != Change::Moved) {
+            return;
+        }
+        if (notice.about) {
+            ++m_rowsChanging;
+            return;
+        }
+        --m_rowsChanging;
+        if (notice.change == Change::Reset) {
+            StopAutoScroll();
+            m_dragSource = -1;
+            m_dropTarget = -1;
+            m_dragging = false;
+        }
+        StoreChosen();
+    });
     ApplyColors();
+}
+
+CSpecialListBox::~CSpecialListBox()
+{
+    m_session.Unlisten(m_listener);
+}
+
+void CSpecialListBox::StoreChosen()
+{
+    m_session.SetChosen(SelectedRows());
+}
+
+QModelIndex CSpecialListBox::IndexOf(int row) const
+{
+    return m_model->index(row, 0);
+}
+
+int CSpecialListBox::count() const
+{
+    return m_model->rowCount();
+}
+
+QString CSpecialListBox::rowText(int row) const
+{
+    return IndexOf(row).data().toString();
+}
+
+bool CSpecialListBox::IsRowSelected(int row) const
+{
+    return selectionModel()->isSelected(IndexOf(row));
+}
+
+void CSpecialListBox::SetRowSelected(int row, bool selected)
+{
+    const QModelIndex index = IndexOf(row);
+    if (index.isValid()) {
+        selectionModel()->select(index, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    }
+}
+
+std::vector<int> CSpecialListBox::SelectedRows() const
+{
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.push_back(row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+int CSpecialListBox::currentRow() const
+{
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void CSpecialListBox::SetCurrentRow(int row)
+{
+    selectionModel()->setCurrentIndex(IndexOf(row), QItemSelectionModel::NoUpdate);
+}
+
+QRect CSpecialListBox::RowRect(int row) const
+{
+    return visualRect(IndexOf(row));
+}
+
+int CSpecialListBox::RowAt(const QPoint& point) const
+{
+    const QModelIndex index = indexAt(point);
+    return index.isValid() ? index.row() : -1;
 }
 
 void CSpecialListBox::SetColors(settings::Rgb text, settings::Rgb background, settings::Rgb line)
@@ -65,86 +167,6 @@ void CSpecialListBox::ApplyColors()
     viewport()->update();
 }
 
-struct CSpecialListBox::ResultFill
-{
-    std::vector<std::string> items;
-    std::vector<std::string> highlights;
-    std::function<void()> done;
-    std::size_t next = 0;
-};
-
-void CSpecialListBox::FillResults(std::vector<std::string> items, std::vector<std::string> highlights,
-                                  std::function<void()> done)
-{
-    m_fill.reset();
-    setEnabled(true);
-    {
-        const QSignalBlocker blocker(this);
-        clear();
-    }
-    auto fill = std::make_shared<ResultFill>();
-    fill->items = std::move(items);
-    fill->highlights = std::move(highlights);
-    fill->highlights.resize(fill->items.size());
-    fill->done = std::move(done);
-    m_fill = fill;
-    if (!FillNextChunk()) {
-        FinishFill();
-        return;
-    }
-    setEnabled(false);
-    ScheduleFillStep();
-}
-
-void CSpecialListBox::ScheduleFillStep()
-{
-    QTimer::singleShot(0, this, [this, fill = m_fill] {
-        if (m_fill != fill) {
-            return; // abandoned by a later fill or clear
-        }
-        if (FillNextChunk()) {
-            ScheduleFillStep();
-            return;
-        }
-        setEnabled(true);
-        FinishFill();
-    });
-}
-
-bool CSpecialListBox::FillNextChunk()
-{
-    ResultFill& fill = *m_fill;
-    const std::size_t end = std::min(fill.items.size(), fill.next + kFillChunk);
-    // The titles go in as one insertion, one announcement to the view instead of one per row.
-    QStringList titles;
-    titles.reserve(static_cast<qsizetype>(end - fill.next));
-    for (std::size_t i = fill.next; i < end; ++i) {
-        titles.append(QString::fromStdString(library::SplitItemPath(fill.items[i]).title));
-    }
-    {
-        const QSignalBlocker blocker(this);
-        const int first = count();
-        insertItems(first, titles);
-        for (std::size_t i = fill.next; i < end; ++i) {
-            QListWidgetItem* row = item(first + static_cast<int>(i - fill.next));
-            row->setData(PathRole, QString::fromStdString(fill.items[i]));
-            row->setData(HighlightRole, QString::fromStdString(fill.highlights[i]));
-        }
-    }
-    fill.next = end;
-    emit fillProgress(static_cast<int>(end), static_cast<int>(fill.items.size()));
-    return end < fill.items.size();
-}
-
-void CSpecialListBox::FinishFill()
-{
-    const std::function<void()> done = std::move(m_fill->done);
-    m_fill.reset();
-    if (done) {
-        done();
-    }
-}
-
 void CSpecialListBox::SelectAllItems()
 {
     selectAll();
@@ -159,28 +181,17 @@ void CSpecialListBox::SelectNoItems()
 
 void CSpecialListBox::DeleteAllItems()
 {
-    m_fill.reset();
-    setEnabled(true);
-    clear();
+    m_session.SetSentences({});
     m_owner.UpdatePlaylist();
 }
 
 void CSpecialListBox::DeleteSelectedItems()
 {
-    std::vector<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
-        rows.push_back(index.row());
-    }
+    std::vector<int> rows = SelectedRows();
     if (rows.empty()) {
         return;
     }
-    std::sort(rows.begin(), rows.end());
-    {
-        const QSignalBlocker blocker(this);
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-            delete takeItem(rows[k] - static_cast<int>(k));
-        }
-    }
+    m_session.RemoveSentences(std::move(rows));
     m_owner.UpdatePlaylist();
 }
 
@@ -193,11 +204,12 @@ void CSpecialListBox::MoveCurrent(int step)
     }
     {
         const QSignalBlocker blocker(this);
-        QListWidgetItem* item = takeItem(current);
-        insertItem(target, item);
-        item->setSelected(true);
-        setCurrentRow(target, QItemSelectionModel::NoUpdate);
+        // Before the row that follows its new place: one further down when it moves down.
+        m_session.MoveSentence(current, step > 0 ? target + 1 : target);
+        selectionModel()->select(IndexOf(target), QItemSelectionModel::Select);
+        SetCurrentRow(target);
     }
+    StoreChosen();
     m_owner.UpdatePlaylist();
 }
 
@@ -288,17 +300,15 @@ void CSpecialListBox::mousePressEvent(QMouseEvent* event)
     m_dragging = false;
     m_scrollInterval = 0;
     if (event->button() == Qt::LeftButton) {
-        if (QListWidgetItem* pressed = itemAt(event->position().toPoint())) {
-            m_dragSource = row(pressed);
-        }
+        m_dragSource = RowAt(event->position().toPoint());
     }
-    QListWidget::mousePressEvent(event);
+    QListView::mousePressEvent(event);
 }
 
 void CSpecialListBox::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton)) {
-        QListWidget::mouseMoveEvent(event);
+        QListView::mouseMoveEvent(event);
         return;
     }
     if (m_dragSource != -1 && !m_dragging) {
@@ -309,15 +319,14 @@ void CSpecialListBox::mouseMoveEvent(QMouseEvent* event)
     }
     // Moving with the button held reorders; it never sweeps a selection over the items.
     const QPoint point = event->position().toPoint();
-    // Items scrolled out of view still answer itemAt, so the visible area is asked first: beyond
+    // Items scrolled out of view still answer indexAt, so the visible area is asked first: beyond
     // it the list scrolls, and the drop target stays on a visible item.
     if (!viewport()->rect().contains(point)) {
         AutoScroll(point.y());
         return;
     }
     StopAutoScroll();
-    QListWidgetItem* over = itemAt(point);
-    const int target = over != nullptr ? row(over) : -1;
+    const int target = RowAt(point);
     if (target != m_dropTarget) {
         MoveDropIndicator(target);
     }
@@ -336,7 +345,7 @@ void CSpecialListBox::mouseReleaseEvent(QMouseEvent* event)
     m_dragSource = -1;
     m_dropTarget = -1;
     m_owner.UpdatePlaylist();
-    QListWidget::mouseReleaseEvent(event);
+    QListView::mouseReleaseEvent(event);
 }
 
 void CSpecialListBox::MoveItem(int source, int target)
@@ -345,23 +354,11 @@ void CSpecialListBox::MoveItem(int source, int target)
         return;
     }
     const int top = verticalScrollBar()->value();
-    {
-        const QSignalBlocker blocker(this);
-        QListWidgetItem* moving = item(source);
-        const bool selected = moving->isSelected();
-        takeItem(source);
-        int landing = target;
-        if (target == -1) {
-            landing = count();
-        } else if (source < target) {
-            landing = target - 1;
-        }
-        insertItem(landing, moving);
-        moving->setSelected(selected);
-    }
+    // The selection follows the moved row, selected or not, as the model announces the move.
+    m_session.MoveSentence(source, target == -1 ? count() : target);
     verticalScrollBar()->setValue(top);
     viewport()->update();
-    emit itemSelectionChanged();
+    emit chosenChanged();
 }
 
 int CSpecialListBox::AutoScrollInterval(int distance, int itemHeight)
@@ -384,7 +381,7 @@ void CSpecialListBox::AutoScroll(int y)
         StopAutoScroll();
         return;
     }
-    const int itemHeight = count() > 0 ? visualItemRect(item(0)).height() : fontMetrics().height();
+    const int itemHeight = count() > 0 ? RowRect(0).height() : fontMetrics().height();
     const int interval = AutoScrollInterval(distance, itemHeight);
     if (interval == m_scrollInterval) {
         return;
@@ -425,21 +422,21 @@ void CSpecialListBox::MoveDropIndicator(int target)
 
 void CSpecialListBox::paintEvent(QPaintEvent* event)
 {
-    QListWidget::paintEvent(event);
+    QListView::paintEvent(event);
     if (!m_dragging || m_dropTarget == m_dragSource || count() == 0) {
         return;
     }
     QPainter painter(viewport());
     painter.setPen(QPen(ToQColor(m_line), 1));
     if (m_dropTarget == -1) {
-        const QRect last = visualItemRect(item(count() - 1));
+        const QRect last = RowRect(count() - 1);
         if (viewport()->rect().contains(last.bottomLeft())) {
             painter.drawLine(last.left(), last.top(), last.right(), last.top());
             painter.drawLine(last.left(), last.bottom(), last.right(), last.bottom());
         }
         return;
     }
-    const QRect rect = visualItemRect(item(m_dropTarget));
+    const QRect rect = RowRect(m_dropTarget);
     if (!viewport()->rect().contains(rect.topLeft())) {
         return;
     }

@@ -2,15 +2,19 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <QListWidget>
+#include <QListView>
 
+#include "SentenceListModel.h"
 #include "settings/Settings.h"
 
 class QTimer;
+
+namespace lectoria::reading {
+class ReadingSession;
+}
 
 namespace lectoria::ui {
 
@@ -29,29 +33,26 @@ public:
     virtual void ReloadLesson() = 0;
 };
 
-/// The sentence list: multiple selection where a click toggles, drag-and-drop reordering with a
-/// drop indicator and auto-scroll, and the context menu of list commands.
+/// The sentence list: a view over the reading session's playlist with multiple selection where a
+/// click toggles, drag-and-drop reordering with a drop indicator and auto-scroll, and the context
+/// menu of list commands.
 ///
-/// In topic mode each item carries its own data (relative path and highlight
-/// patterns; notes live with their lessons), so reordering and deleting keep every piece of data with its sentence.
-class CSpecialListBox : public QListWidget
+/// The rows and their data (a topic result's path and highlight patterns) live in the session, so
+/// reordering and deleting keep every piece of data with its sentence; the selection is what the
+/// session holds as the rows chosen for reading.
+class CSpecialListBox : public QListView
 {
     Q_OBJECT
 
 signals:
     /// The list menu's "导入课文" command.
     void importLessonRequested();
-    /// A long fill of results has put `done` of `total` rows in.
-    void fillProgress(int done, int total);
+    /// The user changed which rows are selected, or moved a selected row.
+    void chosenChanged();
 
 public:
-    enum ItemRole
-    {
-        PathRole = Qt::UserRole + 1,
-        HighlightRole,
-    };
-
-    explicit CSpecialListBox(SentenceListOwner& owner, QWidget* parent = nullptr);
+    CSpecialListBox(SentenceListOwner& owner, reading::ReadingSession& session, QWidget* parent = nullptr);
+    ~CSpecialListBox() override;
 
     /// Item colours: text, background and the drop indicator's line.
     void SetColors(settings::Rgb text, settings::Rgb background, settings::Rgb line);
@@ -69,16 +70,20 @@ public:
     void ArrangeTexts();
     void ChooseColors();
 
-    /// Replaces the items with topic-search results (book\lesson\title): each shows its title and
-    /// carries its path and highlight patterns. A long list goes in over several turns of the event
-    /// loop, so the window stays responsive whatever the result count, and takes no input until it
-    /// is whole; `done` runs once every row is in (at once for a short list). A later fill or
-    /// clear abandons an unfinished one without running its `done`.
-    void FillResults(std::vector<std::string> items, std::vector<std::string> highlights, std::function<void()> done);
-    /// True while a fill started by FillResults is still putting rows in.
-    bool filling() const { return m_fill != nullptr; }
-    /// How many rows one turn of the event loop puts in.
-    static constexpr int kFillChunk = 20000;
+    // The rows as the user sees them.
+    int count() const;
+    QString rowText(int row) const;
+    bool IsRowSelected(int row) const;
+    void SetRowSelected(int row, bool selected);
+    /// The selected rows, ascending.
+    std::vector<int> SelectedRows() const;
+    int currentRow() const;
+    /// Makes `row` the current row without changing the selection.
+    void SetCurrentRow(int row);
+    /// Where row `row` is drawn in the viewport.
+    QRect RowRect(int row) const;
+    /// The row under `point` of the viewport, or -1.
+    int RowAt(const QPoint& point) const;
 
     /// Moves item `source` before item `target` (-1: after the last item), as a drop does.
     void MoveItem(int source, int target);
@@ -109,14 +114,16 @@ private:
     void ScrollStep(int step);
     void MoveDropIndicator(int target);
     void MoveCurrent(int step);
-    struct ResultFill;
-    /// Puts the next chunk of the running fill in; false once the fill is complete.
-    bool FillNextChunk();
-    /// Puts the next chunk in on the next turn of the event loop, unless the fill is abandoned.
-    void ScheduleFillStep();
-    void FinishFill();
+    /// The session's chosen rows become the selection's rows again.
+    void StoreChosen();
+    QModelIndex IndexOf(int row) const;
 
     SentenceListOwner& m_owner;
+    reading::ReadingSession& m_session;
+    SentenceListModel* m_model = nullptr;
+    int m_listener = 0;
+    /// Rows are being removed, moved or replaced: the selection is brought up to date afterwards.
+    int m_rowsChanging = 0;
     settings::Rgb m_text{0, 0, 0};
     settings::Rgb m_background{219, 255, 200};
     settings::Rgb m_line{255, 0, 0};
@@ -126,7 +133,6 @@ private:
     int m_scrollInterval = 0;
     QTimer* m_scrollDown = nullptr;
     QTimer* m_scrollUp = nullptr;
-    std::shared_ptr<ResultFill> m_fill;
 };
 
 } // namespace lectoria::ui

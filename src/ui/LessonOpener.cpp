@@ -16,18 +16,14 @@
 #include "library/Books.h"
 #include "library/Library.h"
 #include "library/UserLibrary.h"
+#include "reading/ReadingSession.h"
 #include "search/TopicSearch.h"
 
 namespace lectoria::ui {
 
 LessonOpener::LessonOpener(settings::Settings& settings, const Parts& parts, QObject* parent)
     : QObject(parent), m_settings(settings), m_parts(parts)
-{
-    connect(m_parts.list, &CSpecialListBox::fillProgress, m_parts.progress, [this](int done, int total) {
-        m_parts.progress->setRange(0, total);
-        m_parts.progress->setValue(done);
-    });
-}
+{}
 
 LessonOpener::~LessonOpener()
 {
@@ -37,7 +33,7 @@ LessonOpener::~LessonOpener()
 
 bool LessonOpener::restoring() const
 {
-    return m_restoreSearch != nullptr || m_parts.list->filling();
+    return m_restoreSearch != nullptr;
 }
 
 void LessonOpener::SwitchToLesson(const std::string& lessonPath)
@@ -61,32 +57,19 @@ void LessonOpener::FillLessonList()
     ReloadLesson();
     // The notes themselves are read when a sentence is shown; a lesson without a note file gets
     // one now, as opening a text always did.
-    m_parts.notes->store().Lesson(m_settings.strFullPath).CreateIfMissing(m_parts.list->count());
+    m_parts.notes->store().Lesson(m_settings.strFullPath).CreateIfMissing(m_parts.session->sentenceCount());
 }
 
-void LessonOpener::FillTopicResults(const std::vector<std::string>& items, const std::vector<std::string>& highlights,
-                                    std::function<void()> then)
+void LessonOpener::FillTopicResults(const std::vector<std::string>& items, const std::vector<std::string>& highlights)
 {
     m_parts.reading->SetListProblem(std::string());
-    if (static_cast<int>(items.size()) > CSpecialListBox::kFillChunk) {
-        m_parts.progress->setRange(0, static_cast<int>(items.size()));
-        m_parts.progress->setValue(0);
-        m_parts.progress->show();
-    }
-    m_parts.list->FillResults(items, highlights, [this, then = std::move(then)] {
-        m_parts.progress->hide();
-        then();
-    });
+    m_parts.session->SetSentences(reading::TopicResultSentences(items, highlights));
 }
 
 void LessonOpener::ReloadLesson()
 {
-    const QSignalBlocker blocker(m_parts.list);
-    m_parts.list->clear();
     const library::FolderListing lesson = library::ListLesson(m_settings.strFullPath);
-    for (const std::string& title : lesson.names) {
-        m_parts.list->addItem(QString::fromStdString(title));
-    }
+    m_parts.session->SetSentences(reading::LessonSentences(lesson.names));
     m_parts.reading->SetListProblem(lesson.error);
 }
 
@@ -129,13 +112,11 @@ void LessonOpener::RestoreLastState()
         m_restoreSearch->deleteLater();
         m_restoreSearch = nullptr;
         // A book or lesson gone since last time still lets the rest be read, but the user is told.
-        FillTopicResults(outcome.results.Items(), outcome.results.Highlights(),
-                         [this, problem = outcome.parserProblem.empty()
-                                              ? search::ProblemSummary(outcome.results.problems)
-                                              : outcome.parserProblem] {
-                             m_parts.reading->SetListProblem(problem);
-                             FinishRestore(true);
-                         });
+        FillTopicResults(outcome.results.Items(), outcome.results.Highlights());
+        m_parts.reading->SetListProblem(outcome.parserProblem.empty()
+                                            ? search::ProblemSummary(outcome.results.problems)
+                                            : outcome.parserProblem);
+        FinishRestore(true);
     });
     m_restoreSearch->Start(request, nullptr, m_settings.isSearchByParser);
 }
@@ -216,13 +197,12 @@ void LessonOpener::OpenTopicFrom(const std::function<void(TopicSearchInput&)>& p
     m_settings.strSubjectGrammar = dialog.strSubjectGrammar();
     m_settings.isSearchByParser = dialog.isSearchByParser();
     SaveNotes();
-    FillTopicResults(dialog.resultItems(), dialog.highlightWords(), [this, read = dialog.selectAndRead()] {
-        if (read) {
-            SelectAllAndRead();
-        } else {
-            m_parts.reading->UpdatePlaylist();
-        }
-    });
+    FillTopicResults(dialog.resultItems(), dialog.highlightWords());
+    if (dialog.selectAndRead()) {
+        SelectAllAndRead();
+    } else {
+        m_parts.reading->UpdatePlaylist();
+    }
 }
 
 void LessonOpener::OpenTopicWithWord(const QString& word)

@@ -9,6 +9,10 @@
 
 #include "settings/Settings.h"
 
+namespace lectoria::reading {
+class ReadingSession;
+}
+
 class QString;
 class QWidget;
 
@@ -44,6 +48,7 @@ public:
     struct Parts
     {
         CSpecialListBox* list = nullptr;
+        reading::ReadingSession* session = nullptr;
         CProgressCtrlStart* progress = nullptr;
         ReadingController* reading = nullptr;
         NotesKeeper* notes = nullptr;
@@ -56,8 +61,7 @@ public:
 
     /// Brings back the last text or topic search, selects everything and starts reading; once.
     void RestoreLastState();
-    /// True while the start-up restore's search is still running, or a long list of results is
-    /// still going in.
+    /// True while the start-up restore's search is still running.
     bool restoring() const;
 
     void OpenText();
@@ -80,10 +84,8 @@ private:
     void FillLessonList();
     /// Reading stops and the list shows the lesson from its first sentence (text mode).
     void SwitchToLesson(const std::string& lessonPath);
-    /// Replaces the list with topic-search results and their data (topic mode), then runs `then`;
-    /// a long list goes in with its progress shown while the window stays responsive.
-    void FillTopicResults(const std::vector<std::string>& items, const std::vector<std::string>& highlights,
-                          std::function<void()> then);
+    /// Replaces the list with topic-search results and their data (topic mode).
+    void FillTopicResults(const std::vector<std::string>& items, const std::vector<std::string>& highlights);
     void SelectAllAndRead();
     void FinishRestore(bool read);
     /// Writes the notes before the list changes hands.

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading aloud in the window: the list's items, the three panes, the status line and the loop's
+// Reading aloud in the window: the session's sentences, the three panes, the status line and the loop's
 // clock.
 #include "ReadingController.h"
 
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "CSpecialListBox.h"
 #include "DeferredMedia.h"
 #include "NotesKeeper.h"
 #include "ReadingTimers.h"
@@ -20,10 +18,10 @@
 
 namespace lectoria::ui {
 
-ReadingController::ReadingController(settings::Settings& settings, reading::IMediaPlayer& player,
-                                     const std::string& tempDir, const ReadingControls& controls, NotesKeeper& notes,
-                                     QObject* parent)
-    : QObject(parent), m_settings(settings), m_player(player), m_controls(controls), m_notes(notes),
+ReadingController::ReadingController(settings::Settings& settings, reading::ReadingSession& session,
+                                     reading::IMediaPlayer& player, const std::string& tempDir,
+                                     const ReadingControls& controls, NotesKeeper& notes, QObject* parent)
+    : QObject(parent), m_settings(settings), m_session(session), m_player(player), m_controls(controls), m_notes(notes),
       m_audio(tempDir.empty() ? library::DefaultTempDir() : tempDir)
 {
     m_audio.CreateTempDir();
@@ -83,10 +81,10 @@ void ReadingController::SetListProblem(std::string problem)
 
 void ReadingController::ShowItemText(int row)
 {
-    if (row < 0 || row >= m_controls.list->count()) {
+    if (row < 0 || row >= m_session.sentenceCount()) {
         return;
     }
-    m_controls.statusLine->setText(m_controls.list->item(row)->text());
+    m_controls.statusLine->setText(QString::fromStdString(m_session.sentence(row).text));
     m_statusShowsItem = true;
 }
 
@@ -99,16 +97,13 @@ void ReadingController::PointerLeftList()
 
 std::string ReadingController::ItemText(int listIndex) const
 {
-    const QListWidgetItem* item = m_controls.list->item(listIndex);
-    return item == nullptr ? std::string() : item->text().toStdString();
+    return m_session.sentence(listIndex).text;
 }
 
 std::string ReadingController::AudioPath(int listIndex) const
 {
-    const QListWidgetItem* item = m_controls.list->item(listIndex);
-    const std::string path =
-        item == nullptr ? std::string() : item->data(CSpecialListBox::PathRole).toString().toStdString();
-    return library::SentenceAudioPath(m_settings.strFullPath, m_settings.isSelectSubject, ItemText(listIndex), path);
+    const reading::SentenceRef& ref = m_session.sentence(listIndex);
+    return library::SentenceAudioPath(m_settings.strFullPath, m_settings.isSelectSubject, ref.text, ref.itemPath);
 }
 
 void ReadingController::ShowPanes(int position)
@@ -124,10 +119,7 @@ void ReadingController::ShowCurrentSentence(int position)
         return;
     }
     const int listIndex = m_loop->chosenIndices()[static_cast<std::size_t>(position - 1)];
-    const QListWidgetItem* item = m_controls.list->item(listIndex);
-    const std::string highlights = m_settings.isSelectSubject && item != nullptr
-                                       ? item->data(CSpecialListBox::HighlightRole).toString().toStdString()
-                                       : std::string();
+    const std::string highlights = m_settings.isSelectSubject ? m_session.sentence(listIndex).highlights : std::string();
     m_panes->ShowCurrentSentence(reading::CurrentSentenceText(ItemText(listIndex)), highlights,
                                  m_settings.colorTable[settings::kCurrentText],
                                  m_settings.colorTable[settings::kWholeText]);
@@ -141,16 +133,14 @@ void ReadingController::ShowWholeSentence(int position)
     }
     const int listIndex = m_loop->chosenIndices()[static_cast<std::size_t>(position - 1)];
     if (m_settings.isSelectSubject) {
-        const QListWidgetItem* item = m_controls.list->item(listIndex);
-        const std::string path =
-            item == nullptr ? std::string() : item->data(CSpecialListBox::PathRole).toString().toStdString();
-        m_panes->ShowWholeText(reading::TopicLessonText(path), m_settings.colorTable[settings::kWholeText]);
+        m_panes->ShowWholeText(reading::TopicLessonText(m_session.sentence(listIndex).itemPath),
+                               m_settings.colorTable[settings::kWholeText]);
         return;
     }
     std::vector<std::string> items;
-    items.reserve(static_cast<std::size_t>(m_controls.list->count()));
-    for (int row = 0; row < m_controls.list->count(); ++row) {
-        items.push_back(m_controls.list->item(row)->text().toStdString());
+    items.reserve(m_session.sentences().size());
+    for (const reading::SentenceRef& ref : m_session.sentences()) {
+        items.push_back(ref.text);
     }
     m_panes->ShowWholeSentence(reading::ComposeWholeSentence(items, ItemText(listIndex)),
                                m_settings.colorTable[settings::kWholeText],
@@ -161,18 +151,16 @@ ReadingController::NoteTarget ReadingController::NoteTargetOf(int listIndex) con
 {
     NoteTarget target;
     target.listIndex = listIndex;
-    const QListWidgetItem* item = m_controls.list->item(listIndex);
-    if (item == nullptr) {
+    if (listIndex < 0 || listIndex >= m_session.sentenceCount()) {
         return target;
     }
-    const std::string title = item->text().toStdString();
-    target.slot = notes::SlotOfTitle(title);
+    const reading::SentenceRef& ref = m_session.sentence(listIndex);
+    target.slot = notes::SlotOfTitle(ref.text);
     if (!m_settings.isSelectSubject) {
         target.lesson = m_settings.strFullPath;
         return target;
     }
-    const library::ItemPathParts parts =
-        library::SplitItemPath(item->data(CSpecialListBox::PathRole).toString().toStdString());
+    const library::ItemPathParts parts = library::SplitItemPath(ref.itemPath);
     target.lesson =
         library::LibraryRootOf(m_settings.strFullPath) + parts.book + library::kPathSeparator + parts.lesson;
     return target;
@@ -275,11 +263,7 @@ void ReadingController::UpdateStatusLine(const std::string& problem)
 
 void ReadingController::UpdatePlaylist()
 {
-    std::vector<int> selected;
-    for (const QModelIndex& index : m_controls.list->selectionModel()->selectedIndexes()) {
-        selected.push_back(index.row());
-    }
-    m_loop->UpdatePlaylist(std::move(selected));
+    m_loop->UpdatePlaylist(m_session.chosen());
     // While reading, the position may now point at another sentence: the panes follow it, so that
     // a note typed belongs to the sentence on screen.
     const int position = m_settings.nNowPlayNum;

@@ -10,6 +10,7 @@
 #include "notes/LessonNotes.h"
 #include "reading/PracticeInterfaces.h"
 #include "reading/ReadingLoop.h"
+#include "reading/ReadingSession.h"
 #include "settings/Settings.h"
 
 class QLineEdit;
@@ -19,7 +20,6 @@ class QTimer;
 
 namespace lectoria::ui {
 
-class CSpecialListBox;
 class NotesKeeper;
 class ReadingTimers;
 class SentencePanes;
@@ -27,7 +27,6 @@ class SentencePanes;
 /// The controls the reading shows itself in; the window owns them.
 struct ReadingControls
 {
-    CSpecialListBox* list = nullptr;
     QLineEdit* statusLine = nullptr;
     QTextEdit* wholePane = nullptr;
     QTextEdit* currentPane = nullptr;
@@ -46,15 +45,16 @@ class ReadingController : public QObject, public reading::IReadingView
     Q_OBJECT
 
 public:
-    ReadingController(settings::Settings& settings, reading::IMediaPlayer& player, const std::string& tempDir,
-                      const ReadingControls& controls, NotesKeeper& notes, QObject* parent = nullptr);
+    ReadingController(settings::Settings& settings, reading::ReadingSession& session, reading::IMediaPlayer& player,
+                      const std::string& tempDir, const ReadingControls& controls, NotesKeeper& notes,
+                      QObject* parent = nullptr);
     /// Stops the loop and the player and removes the temporary audio folder.
     ~ReadingController() override;
 
     reading::ReadingLoop& loop() { return *m_loop; }
     const library::SentenceAudioDecoder& audio() const { return m_audio; }
 
-    /// Takes the list's selection as the new playlist; while reading, the panes follow the position.
+    /// Takes the session's chosen rows as the new playlist; while reading, the panes follow the position.
     void UpdatePlaylist();
     /// Shows the current and whole sentence again, as after the panes were resized.
     void RefreshSentence();
@@ -103,6 +103,7 @@ private:
     void OnGrammarPaneChanged();
 
     settings::Settings& m_settings;
+    reading::ReadingSession& m_session;
     reading::IMediaPlayer& m_player;
     ReadingControls m_controls;
     NotesKeeper& m_notes;

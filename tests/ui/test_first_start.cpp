@@ -75,7 +75,7 @@ TEST_F(FirstStartTest, ReadsTheDemoFromTheUsersLibraryAndWritesNotesThere)
 {
     Start(UserLibrary(), false);
     EXPECT_EQ(m_window->settings().strFullPath, UserLibrary() + kLesson.string());
-    EXPECT_EQ(m_window->sentenceList()->item(0)->text(), QStringLiteral("01 Excuse me!"));
+    EXPECT_EQ(m_window->sentenceList()->rowText(0), QStringLiteral("01 Excuse me!"));
     EXPECT_TRUE(fs::exists(fs::path(UserLibrary()) / kLesson / "02 Yes^.sau"));
 
     QTest::keyClick(m_window->sentenceList(), Qt::Key_F3);
@@ -96,7 +96,7 @@ TEST_F(FirstStartTest, ASavedLessonBesideTheProgramStillOpensAndNothingIsCopied)
     m_folder.Write("profile.ini", "[kelvaro]\nstrFullPath=" + old + "\n");
     Start(UserLibrary(), false);
     EXPECT_EQ(m_window->settings().strFullPath, old);
-    EXPECT_EQ(m_window->sentenceList()->item(0)->text(), QStringLiteral("01 Old place"));
+    EXPECT_EQ(m_window->sentenceList()->rowText(0), QStringLiteral("01 Old place"));
     EXPECT_FALSE(fs::exists(UserLibrary()));
 }
 
@@ -109,7 +109,7 @@ TEST_F(FirstStartTest, AChosenLibraryThatExistsIsOpenedWithoutTheDemo)
     Start(mine, true);
     EXPECT_EQ(m_window->settings().strFullPath, mine + "/" + kLesson.string());
     ASSERT_EQ(m_window->sentenceList()->count(), 1);
-    EXPECT_EQ(m_window->sentenceList()->item(0)->text(), QStringLiteral("01 My own"));
+    EXPECT_EQ(m_window->sentenceList()->rowText(0), QStringLiteral("01 My own"));
 }
 
 TEST_F(FirstStartTest, AChosenFolderThatIsNewGetsTheDemo)
@@ -131,7 +131,7 @@ TEST_F(FirstStartTest, TheRunningWindowOpensTheLibraryASecondStartNames)
     EXPECT_TRUE(m_window->OpenAnotherLibrary(mine, demo));
     EXPECT_EQ(m_window->settings().strFullPath, mine + "/" + kLesson.string());
     ASSERT_EQ(m_window->sentenceList()->count(), 1);
-    EXPECT_EQ(m_window->sentenceList()->item(0)->text(), QStringLiteral("01 My own"));
+    EXPECT_EQ(m_window->sentenceList()->rowText(0), QStringLiteral("01 My own"));
     EXPECT_FALSE(fs::exists(fs::path(mine) / kLesson / "02 Yes^.sau"))
         << "a library that is there gets no demo lessons";
 

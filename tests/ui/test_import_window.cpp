@@ -161,7 +161,7 @@ TEST_F(ImportFromWindow, TheListMenuImportsAndOpensTheNewLesson)
     EXPECT_EQ(m_window->settings().strFullPath, lesson.string());
     EXPECT_FALSE(m_window->settings().isSelectSubject);
     ASSERT_EQ(m_window->sentenceList()->count(), 3);
-    EXPECT_EQ(m_window->sentenceList()->item(1)->text(), QStringLiteral("02 Does it fly high?"));
+    EXPECT_EQ(m_window->sentenceList()->rowText(1), QStringLiteral("02 Does it fly high?"));
     // The new lesson is ready to be read: all of it chosen, and F2 reads its first sentence.
     EXPECT_TRUE(m_window->statusLine()->text().endsWith(QStringLiteral("共选择3句,当前显示第1句.")))
         << m_window->statusLine()->text().toStdString();

@@ -68,9 +68,9 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaultLessonWithDefaults)
     // The start-up timer lists the saved lesson on its first tick.
     ASSERT_TRUE(QTest::qWaitFor([&window] { return window.sentenceList()->count() > 0; }, 5000));
     EXPECT_EQ(window.settings().strFullPath, DefaultLesson());
-    EXPECT_EQ(window.sentenceList()->item(0)->text(), QStringLiteral("01 Excuse me!"));
+    EXPECT_EQ(window.sentenceList()->rowText(0), QStringLiteral("01 Excuse me!"));
     // Every sentence is selected and reading starts at the first.
-    EXPECT_EQ(window.sentenceList()->selectedItems().size(), 5);
+    EXPECT_EQ(window.sentenceList()->SelectedRows().size(), 5u);
     EXPECT_TRUE(window.readingLoop().isReading());
     EXPECT_EQ(window.settings().nNowPlayNum, 1);
     ASSERT_EQ(m_player.opened.size(), 1u);

@@ -169,7 +169,7 @@ TEST_F(NotesWindowTest, WhenTheSelectionChangesWhileReadingTheNoteFollowsTheSent
     ASSERT_EQ(m_window->settings().nNowPlayNum, 3);
     ASSERT_EQ(Note(), QStringLiteral("三"));
     // Deselecting the first sentence makes position 3 the fourth sentence.
-    m_window->sentenceList()->item(0)->setSelected(false);
+    m_window->sentenceList()->SetRowSelected(0, false);
     EXPECT_EQ(m_window->currentSentencePane()->toPlainText(), QStringLiteral("Four."));
     EXPECT_EQ(Note(), QStringLiteral("四"));
     Type("!");

@@ -74,7 +74,7 @@ protected:
     {
         return (m_folder.path() / "program").string() + "/" + library::NativeRelativePath(library::kDefaultLesson);
     }
-    QListWidget* List() const { return m_window->sentenceList(); }
+    ui::CSpecialListBox* List() const { return m_window->sentenceList(); }
     void SelectAll() const { List()->selectAll(); }
     void Key(int key) const { QTest::keyClick(List(), static_cast<Qt::Key>(key)); }
 
@@ -106,7 +106,7 @@ TEST_F(ReadingWindowTest, PageKeysMoveTheSentenceAndStillReachTheFocusedControl)
     SelectAll();
     // The list: PageDown shows the next sentence and also moves the list's current row.
     List()->setFocus();
-    List()->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    List()->SetCurrentRow(0);
     Key(Qt::Key_PageDown);
     EXPECT_EQ(m_window->settings().nNowPlayNum, 2);
     EXPECT_GT(List()->currentRow(), 0);
@@ -237,8 +237,10 @@ TEST_F(ReadingWindowTest, AnEditedNoteWithALineBreakSurvivesARestartAndMovesNoOt
 
 TEST_F(ReadingWindowTest, HoveringAnItemShowsItsTextInTheStatusLine)
 {
-    QListWidgetItem* item = List()->item(3);
-    emit List()->entered(List()->indexFromItem(item));
+    const QPoint over = List()->RowRect(3).center();
+    QMouseEvent hover(QEvent::MouseMove, QPointF(over), List()->viewport()->mapToGlobal(QPointF(over)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(List()->viewport(), &hover);
     EXPECT_EQ(m_window->statusLine()->text(), QStringLiteral("04 handbag?"));
     QTest::mouseMove(m_window->grammarPane()->viewport());
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);

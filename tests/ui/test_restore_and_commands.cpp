@@ -79,7 +79,7 @@ protected:
     {
         QStringList texts;
         for (int row = 0; row < m_window->sentenceList()->count(); ++row) {
-            texts << m_window->sentenceList()->item(row)->text();
+            texts << m_window->sentenceList()->rowText(row);
         }
         return texts;
     }
@@ -134,7 +134,7 @@ TEST_F(WindowFixture, TopicRestoreRunsTheSearchAgainWithHighlightsAndResumes)
     EXPECT_EQ(m_window->settings().nNowPlayNum, 2);
     for (int row = 0; row < 2; ++row) {
         const QString highlights =
-            m_window->sentenceList()->item(row)->data(ui::CSpecialListBox::HighlightRole).toString();
+            m_window->sentenceList()->model()->index(row, 0).data(ui::SentenceListModel::HighlightRole).toString();
         EXPECT_TRUE(highlights.endsWith(QStringLiteral("has?"))) << highlights.toStdString();
     }
     EXPECT_TRUE(m_window->statusLine()->text().startsWith(QStringLiteral("主题模式 主题词为:has+ 语法主题为:")));
@@ -149,7 +149,7 @@ TEST_F(WindowFixture, OpenTextSwitchesLessonAndStartsReading)
     m_window->runTextDialog = ChooseLesson(1, ui::CSelectTextDlg::kConfirmAndReadAllButton);
     m_window->OpenText();
     EXPECT_EQ(ListTexts(), (QStringList{QStringLiteral("01 She has gone home."), QStringLiteral("02 Where is it?")}));
-    EXPECT_EQ(m_window->sentenceList()->selectedItems().size(), 2);
+    EXPECT_EQ(m_window->sentenceList()->SelectedRows().size(), 2u);
     EXPECT_TRUE(m_window->readingLoop().isReading());
     EXPECT_FALSE(m_window->settings().isSelectSubject);
     EXPECT_EQ(test::ReadBytes(library::NoteFileOf(m_window->settings().strFullPath)), "(1)\r\n(2)\r\n")

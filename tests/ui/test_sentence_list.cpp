@@ -13,9 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include "reading/ReadingSession.h"
+
 namespace ui = lectoria::ui;
 using lectoria::ui::CSpecialListBox;
 using lectoria::ui::SentenceListOwner;
+using lectoria::ui::SentenceListModel;
+using lectoria::reading::ReadingSession;
+using lectoria::reading::SentenceRef;
 
 namespace {
 
@@ -49,70 +54,87 @@ public:
 class SentenceListTest : public testing::Test
 {
 protected:
-    SentenceListTest() : m_list(m_owner)
+    SentenceListTest() : m_list(m_owner, m_session)
     {
-        for (const char* text : {"a", "b", "c", "d", "e"}) {
-            auto* item = new QListWidgetItem(QString::fromLatin1(text), &m_list);
-            item->setData(CSpecialListBox::PathRole,
-                          QString(QStringLiteral("Book\\Lesson 1 x\\") + QLatin1String(text)));
-            item->setData(CSpecialListBox::HighlightRole, QString(QStringLiteral("note ") + QLatin1String(text)));
-        }
+        FillFive();
         m_list.resize(200, 120);
         m_list.show();
+    }
+
+    /// Rows "a" to "e", each with its own path and highlight patterns.
+    void FillFive()
+    {
+        std::vector<SentenceRef> rows;
+        for (const char* text : {"a", "b", "c", "d", "e"}) {
+            rows.push_back({text, std::string("Book\\Lesson 1 x\\") + text, std::string("note ") + text});
+        }
+        m_session.SetSentences(std::move(rows));
     }
 
     QStringList Texts() const
     {
         QStringList texts;
         for (int row = 0; row < m_list.count(); ++row) {
-            texts << m_list.item(row)->text();
+            texts << m_list.rowText(row);
         }
         return texts;
     }
-    QStringList Notes() const
+    QStringList Data(int role) const
     {
-        QStringList notes;
+        QStringList values;
         for (int row = 0; row < m_list.count(); ++row) {
-            notes << m_list.item(row)->data(CSpecialListBox::HighlightRole).toString();
+            values << m_list.model()->index(row, 0).data(role).toString();
         }
-        return notes;
+        return values;
     }
-    QPoint Centre(int row) const { return m_list.visualItemRect(m_list.item(row)).center(); }
+    QStringList Notes() const { return Data(SentenceListModel::HighlightRole); }
+    QPoint Centre(int row) const { return m_list.RowRect(row).center(); }
 
     RecordingOwner m_owner;
+    ReadingSession m_session;
     CSpecialListBox m_list;
 };
 
 TEST_F(SentenceListTest, AClickTogglesTheItemAndUpdatesThePlaylist)
 {
     QTest::mouseClick(m_list.viewport(), Qt::LeftButton, {}, Centre(1));
-    EXPECT_TRUE(m_list.item(1)->isSelected());
+    EXPECT_TRUE(m_list.IsRowSelected(1));
     EXPECT_EQ(Texts(), Strings({"a", "b", "c", "d", "e"}));
     EXPECT_EQ(m_owner.updates, 1);
+    EXPECT_EQ(m_session.chosen(), std::vector<int>{1});
     QTest::mouseClick(m_list.viewport(), Qt::LeftButton, {}, Centre(1));
-    EXPECT_FALSE(m_list.item(1)->isSelected());
+    EXPECT_FALSE(m_list.IsRowSelected(1));
+    EXPECT_TRUE(m_session.chosen().empty());
 }
 
 TEST_F(SentenceListTest, DeletingSelectedItemsTakesTheirDataAlong)
 {
-    m_list.item(1)->setSelected(true);
-    m_list.item(3)->setSelected(true);
+    m_list.SetRowSelected(1, true);
+    m_list.SetRowSelected(3, true);
     m_list.DeleteSelectedItems();
     EXPECT_EQ(Texts(), Strings({"a", "c", "e"}));
     EXPECT_EQ(Notes(), Strings({"note a", "note c", "note e"}));
+    EXPECT_EQ(Data(SentenceListModel::PathRole),
+              Strings({"Book\\Lesson 1 x\\a", "Book\\Lesson 1 x\\c", "Book\\Lesson 1 x\\e"}));
+    EXPECT_TRUE(m_session.chosen().empty());
     EXPECT_GE(m_owner.updates, 1);
 }
 
 TEST_F(SentenceListTest, MovingTheCurrentItemSelectsItAndStopsAtTheEnds)
 {
-    m_list.setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    m_list.SetCurrentRow(0);
     m_list.MoveSelectedUp();
     EXPECT_EQ(Texts(), Strings({"a", "b", "c", "d", "e"}));
     m_list.MoveSelectedDown();
     EXPECT_EQ(Texts(), Strings({"b", "a", "c", "d", "e"}));
     EXPECT_EQ(Notes().at(1), QStringLiteral("note a"));
-    EXPECT_TRUE(m_list.item(1)->isSelected());
-    m_list.setCurrentRow(4, QItemSelectionModel::NoUpdate);
+    EXPECT_TRUE(m_list.IsRowSelected(1));
+    EXPECT_EQ(m_session.chosen(), std::vector<int>{1});
+    m_list.MoveSelectedUp();
+    EXPECT_EQ(Texts(), Strings({"a", "b", "c", "d", "e"}));
+    EXPECT_TRUE(m_list.IsRowSelected(0));
+    EXPECT_FALSE(m_list.IsRowSelected(1));
+    m_list.SetCurrentRow(4);
     m_list.MoveSelectedDown();
     EXPECT_EQ(Texts().last(), QStringLiteral("e"));
 }
@@ -122,30 +144,28 @@ struct MoveCase
     int source;
     int target;
     QStringList result;
+    int selectedAfter; ///< where the selected row "b" stands after the move
 };
 
 TEST_F(SentenceListTest, DropMovesLikeTheOriginalList)
 {
     const MoveCase cases[] = {
-        {1, 3, Strings({"a", "c", "b", "d", "e"})},  // the second item onto the fourth lands third
-        {1, -1, Strings({"a", "c", "d", "e", "b"})}, // into the empty area: the last item
-        {3, 0, Strings({"d", "a", "b", "c", "e"})},  // the fourth onto the first lands first
-        {2, 2, Strings({"a", "b", "c", "d", "e"})},  // onto itself: nothing moves
+        {1, 3, Strings({"a", "c", "b", "d", "e"}), 2},  // the second item onto the fourth lands third
+        {1, -1, Strings({"a", "c", "d", "e", "b"}), 4}, // into the empty area: the last item
+        {3, 0, Strings({"d", "a", "b", "c", "e"}), 2},  // the fourth onto the first lands first
+        {2, 2, Strings({"a", "b", "c", "d", "e"}), 1},  // onto itself: nothing moves
+        {4, 1, Strings({"a", "e", "b", "c", "d"}), 2},  // the last onto the selected one
     };
     for (const MoveCase& c : cases) {
-        while (m_list.count() > 0) {
-            delete m_list.takeItem(0);
-        }
-        for (const char* text : {"a", "b", "c", "d", "e"}) {
-            auto* item = new QListWidgetItem(QString::fromLatin1(text), &m_list);
-            item->setData(CSpecialListBox::HighlightRole, QString(QStringLiteral("note ") + QLatin1String(text)));
-        }
+        FillFive();
+        m_list.SetRowSelected(1, true);
         m_list.MoveItem(c.source, c.target);
         EXPECT_EQ(Texts(), c.result) << c.source << " -> " << c.target;
         for (int row = 0; row < m_list.count(); ++row) {
-            EXPECT_EQ(m_list.item(row)->data(CSpecialListBox::HighlightRole).toString(),
-                      QStringLiteral("note ") + m_list.item(row)->text());
+            EXPECT_EQ(Notes().at(row), QStringLiteral("note ") + m_list.rowText(row));
+            EXPECT_EQ(m_list.IsRowSelected(row), row == c.selectedAfter) << c.source << " -> " << c.target;
         }
+        EXPECT_EQ(m_session.chosen(), std::vector<int>{c.selectedAfter}) << c.source << " -> " << c.target;
     }
 }
 
@@ -158,22 +178,25 @@ TEST_F(SentenceListTest, DraggingWithTheMouseReordersWithoutSweepingASelection)
     EXPECT_EQ(m_list.dropTarget(), 3);
     QTest::mouseRelease(m_list.viewport(), Qt::LeftButton, {}, Centre(3));
     EXPECT_EQ(Texts(), Strings({"a", "c", "b", "d", "e"}));
-    EXPECT_FALSE(m_list.item(3)->isSelected());
-    EXPECT_FALSE(m_list.item(1)->isSelected());
+    EXPECT_FALSE(m_list.IsRowSelected(3));
+    EXPECT_FALSE(m_list.IsRowSelected(1));
 }
 
 TEST(AutoScroll, DraggingBelowALongListScrollsItAndDropsOnAnItemThatWasOutOfView)
 {
     RecordingOwner owner;
-    CSpecialListBox list(owner);
+    ReadingSession session;
+    CSpecialListBox list(owner, session);
+    std::vector<SentenceRef> rows;
     for (int k = 0; k < 60; ++k) {
-        new QListWidgetItem(QStringLiteral("item %1").arg(k), &list);
+        rows.push_back({"item " + std::to_string(k), "", ""});
     }
+    session.SetSentences(std::move(rows));
     list.resize(200, 120);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     QWidget* viewport = list.viewport();
-    const int rowHeight = list.visualItemRect(list.item(0)).height();
+    const int rowHeight = list.RowRect(0).height();
     const int visibleRows = viewport->height() / rowHeight;
     ASSERT_LT(visibleRows, 20);
     auto moveTo = [viewport](QPoint point) {
@@ -183,7 +206,7 @@ TEST(AutoScroll, DraggingBelowALongListScrollsItAndDropsOnAnItemThatWasOutOfView
     };
 
     // Pick up item 1 and hold it 50 pixels below the list while the auto-scroll timer runs.
-    const QPoint start = list.visualItemRect(list.item(1)).center();
+    const QPoint start = list.RowRect(1).center();
     QTest::mousePress(viewport, Qt::LeftButton, {}, start);
     moveTo(start + QPoint(0, rowHeight));
     const QPoint below(start.x(), viewport->height() + 50);
@@ -193,16 +216,17 @@ TEST(AutoScroll, DraggingBelowALongListScrollsItAndDropsOnAnItemThatWasOutOfView
     // The drop target travels with the view and never stands on an item out of sight.
     const int target = list.dropTarget();
     ASSERT_GE(target, 0);
-    EXPECT_TRUE(viewport->rect().intersects(list.visualItemRect(list.item(target)))) << target;
+    EXPECT_TRUE(viewport->rect().intersects(list.RowRect(target))) << target;
 
     // Back over the list the scrolling stops; the item lands on the row under the pointer.
     const QPoint landing(start.x(), viewport->height() / 2);
     moveTo(landing);
     EXPECT_EQ(list.scrollInterval(), 0);
-    const int onto = list.row(list.itemAt(landing));
+    const int onto = list.RowAt(landing);
     EXPECT_GT(onto, visibleRows) << "the drop row was out of view when the drag began";
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, landing);
-    EXPECT_EQ(list.item(onto - 1)->text(), QStringLiteral("item 1"));
+    EXPECT_EQ(list.rowText(onto - 1), QStringLiteral("item 1"));
+    EXPECT_EQ(session.sentence(onto - 1).text, "item 1");
     EXPECT_EQ(list.count(), 60);
 }
 
@@ -255,7 +279,8 @@ TEST_F(SentenceListTest, ContextMenuHoldsEveryCommandInOrder)
         }
     }
     EXPECT_EQ(m_owner.openTopics, 1);
-    EXPECT_EQ(m_list.selectedItems().size(), 5);
+    EXPECT_EQ(m_list.SelectedRows(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(m_session.chosen(), (std::vector<int>{0, 1, 2, 3, 4}));
     delete menu;
 }
 
@@ -272,71 +297,53 @@ std::vector<std::string> Results(int count, const std::string& lesson)
     return items;
 }
 
-TEST_F(SentenceListTest, ALongFillOfResultsLetsTheEventLoopRunAndEndsWhole)
+TEST_F(SentenceListTest, ALongListOfResultsIsWholeAtOnceWithItsData)
 {
-    const int total = 2 * CSpecialListBox::kFillChunk + 7;
+    const int total = 180007;
+    const std::vector<std::string> items = Results(total, "Lesson 1 x");
     std::vector<std::string> highlights(static_cast<std::size_t>(total), "sentence?");
-    std::vector<int> progress;
-    QObject::connect(&m_list, &CSpecialListBox::fillProgress, [&progress](int done, int) { progress.push_back(done); });
-    int turnsWhileFilling = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [this, &turnsWhileFilling] { turnsWhileFilling += m_list.filling(); });
-    ticker.start(0);
-    int done = 0;
-    m_list.FillResults(Results(total, "Lesson 1 x"), highlights, [&done] { ++done; });
-
-    // The call hands back before the list is whole; the list takes no input meanwhile.
-    EXPECT_TRUE(m_list.filling());
-    EXPECT_FALSE(m_list.isEnabled());
-    EXPECT_EQ(done, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&done] { return done == 1; }, 20000));
-    EXPECT_GT(turnsWhileFilling, 0);
-    EXPECT_FALSE(m_list.filling());
+    m_session.SetSentences(lectoria::reading::TopicResultSentences(items, highlights));
     EXPECT_TRUE(m_list.isEnabled());
-    EXPECT_EQ(progress, (std::vector<int>{CSpecialListBox::kFillChunk, 2 * CSpecialListBox::kFillChunk, total}));
     ASSERT_EQ(m_list.count(), total);
-    for (int row : {0, CSpecialListBox::kFillChunk, total - 1}) {
+    for (int row : {0, 20000, total - 1}) {
         const std::string title = std::to_string(row) + " Sentence " + std::to_string(row) + ".";
-        EXPECT_EQ(m_list.item(row)->text().toStdString(), title);
-        EXPECT_EQ(m_list.item(row)->data(CSpecialListBox::PathRole).toString().toStdString(),
-                  "Book\\Lesson 1 x\\" + title);
-        EXPECT_EQ(m_list.item(row)->data(CSpecialListBox::HighlightRole).toString(), QStringLiteral("sentence?"));
+        EXPECT_EQ(m_list.rowText(row).toStdString(), title);
+        const QModelIndex index = m_list.model()->index(row, 0);
+        EXPECT_EQ(index.data(SentenceListModel::PathRole).toString().toStdString(), "Book\\Lesson 1 x\\" + title);
+        EXPECT_EQ(index.data(SentenceListModel::HighlightRole).toString(), QStringLiteral("sentence?"));
     }
-    QTest::qWait(10);
-    EXPECT_EQ(done, 1);
+    // The last row can be scrolled to and picked like any other.
+    m_list.scrollToBottom();
+    QApplication::processEvents();
+    QTest::mouseClick(m_list.viewport(), Qt::LeftButton, {}, Centre(total - 1));
+    EXPECT_EQ(m_session.chosen(), std::vector<int>{total - 1});
 }
 
 TEST_F(SentenceListTest, ALongLastTitleBringsNoHorizontalScrollBar)
 {
     std::vector<std::string> items = Results(30, "Lesson 1 x");
     items.push_back("Book\\Lesson 1 x\\31 When I first moved to the city I had no idea how loud the nights would be.");
-    m_list.FillResults(items, {}, [] {});
+    m_session.SetSentences(lectoria::reading::TopicResultSentences(items, {}));
     QApplication::processEvents();
     EXPECT_FALSE(m_list.horizontalScrollBar()->isVisible());
     EXPECT_TRUE(m_list.verticalScrollBar()->isVisible());
 }
 
-TEST_F(SentenceListTest, ALaterFillOrClearAbandonsAnUnfinishedOne)
+TEST_F(SentenceListTest, ALaterListReplacesTheRowsAndTheSelection)
 {
-    int firstDone = 0;
-    int secondDone = 0;
-    m_list.FillResults(Results(CSpecialListBox::kFillChunk + 1, "Lesson 1 x"), {}, [&firstDone] { ++firstDone; });
-    ASSERT_TRUE(m_list.filling());
-    // A short fill is whole at once, and the long one never finishes into it.
-    m_list.FillResults(Results(3, "Lesson 2 y"), {"a?", "b?", "c?"}, [&secondDone] { ++secondDone; });
-    EXPECT_EQ(secondDone, 1);
-    EXPECT_FALSE(m_list.filling());
-    EXPECT_TRUE(m_list.isEnabled());
-    QTest::qWait(50);
-    EXPECT_EQ(firstDone, 0);
+    m_list.SelectAllItems();
+    ASSERT_EQ(m_session.chosen().size(), 5u);
+    m_session.SetSentences(lectoria::reading::TopicResultSentences(Results(3, "Lesson 2 y"), {"a?", "b?", "c?"}));
     EXPECT_EQ(Texts(), Strings({"0 Sentence 0.", "1 Sentence 1.", "2 Sentence 2."}));
     EXPECT_EQ(Notes(), Strings({"a?", "b?", "c?"}));
+    EXPECT_TRUE(m_list.SelectedRows().empty());
+    EXPECT_TRUE(m_session.chosen().empty());
 
-    m_list.FillResults(Results(CSpecialListBox::kFillChunk + 1, "Lesson 1 x"), {}, [&firstDone] { ++firstDone; });
+    m_list.SelectAllItems();
     m_list.DeleteAllItems();
-    QTest::qWait(50);
-    EXPECT_EQ(firstDone, 0);
     EXPECT_EQ(m_list.count(), 0);
+    EXPECT_EQ(m_session.sentenceCount(), 0);
+    EXPECT_TRUE(m_session.chosen().empty());
     EXPECT_TRUE(m_list.isEnabled());
 }
 

@@ -210,7 +210,7 @@ TEST_F(SpeakingPracticeWindow, ReplayAndThePictureWorkOnTheSentenceShownWithOrWi
 {
     Open();
     QSignalSpy messages(&m_window->practice(), &ui::SpeakingPractice::messageShown);
-    m_window->sentenceList()->item(1)->setSelected(true);
+    m_window->sentenceList()->SetRowSelected(1, true);
     QTest::keyClick(m_window->sentenceList(), Qt::Key_F11);
     ASSERT_EQ(messages.count(), 1) << "no recording yet: the learner is told so";
     EXPECT_TRUE(m_player.opened.empty());

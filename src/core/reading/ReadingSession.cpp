@@ -7,6 +7,27 @@
 
 namespace lectoria::reading {
 
+std::vector<SentenceRef> TopicResultSentences(const std::vector<std::string>& items,
+                                              const std::vector<std::string>& highlights)
+{
+    std::vector<SentenceRef> rows;
+    rows.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        rows.push_back({library::SplitItemPath(items[i]).title, items[i], i < highlights.size() ? highlights[i] : ""});
+    }
+    return rows;
+}
+
+std::vector<SentenceRef> LessonSentences(const std::vector<std::string>& titles)
+{
+    std::vector<SentenceRef> rows;
+    rows.reserve(titles.size());
+    for (const std::string& title : titles) {
+        rows.push_back({title, std::string(), std::string()});
+    }
+    return rows;
+}
+
 int ReadingSession::Listen(Listener listener)
 {
     const int id = m_nextId++;

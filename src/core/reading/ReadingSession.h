@@ -37,6 +37,13 @@ struct SentenceRef
     bool operator==(const SentenceRef&) const = default;
 };
 
+/// Topic-search results (book\lesson\title) with their highlight patterns as playlist rows; a
+/// result without patterns gets none.
+std::vector<SentenceRef> TopicResultSentences(const std::vector<std::string>& items,
+                                              const std::vector<std::string>& highlights);
+/// A lesson's sentence titles as playlist rows.
+std::vector<SentenceRef> LessonSentences(const std::vector<std::string>& titles);
+
 /// What is being read, and the one place that says so: where the list comes from, the sentences in
 /// it, the ones chosen for reading, the position among them and the reading count of the current
 /// sentence. Parts of the window listen to it instead of sharing the saved preferences; the
