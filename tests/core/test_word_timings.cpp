@@ -4,6 +4,7 @@
 #include "library/WordTimings.h"
 
 #include "import/SpokenTimings.h"
+#include "reading/WordLight.h"
 
 #include <filesystem>
 #include <string>
@@ -147,6 +148,59 @@ TEST(WordTimingsTest, SpokenWordsPairWithTheTitleOrNotAtAll)
     EXPECT_TRUE(TitleWordTimes(spoken, "04 It costs 5.50.", 0, 4000).empty());
     EXPECT_TRUE(TitleWordTimes(spoken, "04 It cost $5.50 (not 6).", 0, 4000).empty());
     EXPECT_TRUE(TitleWordTimes({}, "04", 0, 4000).empty());
+}
+
+TEST(WordTimingsTest, EachWordsPlaceInTheShownText)
+{
+    // The pane shows the text after the number; each word's bytes there, punctuation outside.
+    const std::string title = "03 \"Yes,\" she said -- \xE2\x80\x9Cwell-known\xE2\x80\x9D!";
+    const std::string text = "\"Yes,\" she said -- \xE2\x80\x9Cwell-known\xE2\x80\x9D!";
+    const std::vector<WordSpan> spans = SentenceWordSpans(title);
+    std::vector<std::string> shown;
+    for (const WordSpan& span : spans) {
+        shown.push_back(text.substr(span.offset, span.length));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Yes", "she", "said", "well-known"}));
+    EXPECT_EQ(spans.front(), (WordSpan{1, 3}));
+    EXPECT_TRUE(SentenceWordSpans("07").empty());
+}
+
+TEST(WordTimingsTest, TheLitWordFollowsTheReadingAtAnySpeed)
+{
+    using lectoria::reading::LitWordAt;
+    using lectoria::reading::WordLight;
+    const std::vector<WordTime> words = {{"Good", 100, 400}, {"morning", 400, 900}, {"Ming", 1000, 1400}};
+    const struct
+    {
+        std::int64_t elapsedMs;
+        double speed;
+        int word;
+        std::int64_t next;
+    } cases[] = {
+        {0, 1.0, -1, 100},     // before the first word: nothing yet, the first comes at 100
+        {100, 1.0, 0, 400},    // each word from its start
+        {399, 1.0, 0, 400},
+        {400, 1.0, 1, 1000},   // the pause before "Ming" keeps "morning" lit
+        {950, 1.0, 1, 1000},
+        {1000, 1.0, 2, 1400},
+        {1400, 1.0, -1, -1},   // after the last word ends, nothing, for good
+        {5000, 1.0, -1, -1},
+        {150, 0.5, -1, 200},   // read at half speed every time doubles
+        {850, 0.5, 1, 2000},
+        {2700, 0.5, 2, 2800},
+        {2800, 0.5, -1, -1},
+        {100, 2.0, 0, 200},    // and at double speed halves
+        {250, 2.0, 1, 500},
+    };
+    for (const auto& one : cases) {
+        const WordLight light = LitWordAt(words, one.elapsedMs, one.speed);
+        EXPECT_EQ(light.word, one.word) << one.elapsedMs << " at " << one.speed;
+        EXPECT_EQ(light.nextChangeMs, one.next) << one.elapsedMs << " at " << one.speed;
+    }
+    // Nothing to light, or times that cannot be right: nothing lit, nothing to wait for.
+    EXPECT_EQ(LitWordAt({}, 100, 1.0).word, -1);
+    EXPECT_EQ(LitWordAt(words, 500, 0.0).nextChangeMs, -1);
+    EXPECT_EQ(LitWordAt({{"b", 500, 600}, {"a", 100, 200}}, 550, 1.0).word, -1);
 }
 
 } // namespace

@@ -110,10 +110,10 @@ bool Unwritable(std::string_view text)
 
 } // namespace
 
-std::vector<std::string> SentenceWords(std::string_view title)
+std::vector<WordSpan> SentenceWordSpans(std::string_view title)
 {
     const std::string text = SentenceText(title);
-    std::vector<std::string> words;
+    std::vector<WordSpan> spans;
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t start = text.find_first_not_of(" \t\r\n\f\v", at);
@@ -124,11 +124,22 @@ std::vector<std::string> SentenceWords(std::string_view title)
         if (end == std::string::npos) {
             end = text.size();
         }
-        const std::string_view word = Trimmed(std::string_view(text).substr(start, end - start));
+        const std::string_view blankFree = std::string_view(text).substr(start, end - start);
+        const std::string_view word = Trimmed(blankFree);
         if (!word.empty()) {
-            words.emplace_back(word);
+            spans.push_back({start + static_cast<std::size_t>(word.data() - blankFree.data()), word.size()});
         }
         at = end;
+    }
+    return spans;
+}
+
+std::vector<std::string> SentenceWords(std::string_view title)
+{
+    const std::string text = SentenceText(title);
+    std::vector<std::string> words;
+    for (const WordSpan& span : SentenceWordSpans(title)) {
+        words.push_back(text.substr(span.offset, span.length));
     }
     return words;
 }

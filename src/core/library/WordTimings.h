@@ -52,6 +52,17 @@ struct SentenceTimings
 /// ("don't", "Ming's") or a hyphenated word stays one word; a stand-alone dash or quote is none.
 std::vector<std::string> SentenceWords(std::string_view title);
 
+/// Where each of `SentenceWords(title)` stands in `SentenceText(title)`: byte offset and length,
+/// in order, so that a pane showing the text can mark one of them.
+struct WordSpan
+{
+    std::size_t offset = 0;
+    std::size_t length = 0;
+
+    bool operator==(const WordSpan&) const = default;
+};
+std::vector<WordSpan> SentenceWordSpans(std::string_view title);
+
 /// Whether `words` fit the title `title` and are in order: the same words, each ending no earlier
 /// than it starts and starting no earlier than the one before started.
 bool TimingsFitTitle(const std::vector<WordTime>& words, std::string_view title);
