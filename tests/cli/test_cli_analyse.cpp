@@ -6,13 +6,10 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "ChildProcess.h"
 #include "Cli.h"
 #include "CliRunning.h"
 #include "HeldDatabase.h"
@@ -73,35 +70,12 @@ TEST(CliAnalyse, BadArgumentsAreUsageErrors)
 CliRun RunProgram(const std::vector<std::string>& args, const std::filesystem::path& dataHome,
                   const std::filesystem::path& scratch, bool inScratch = false)
 {
-    const std::string outFile = (scratch / "out.txt").string();
-    const std::string errFile = (scratch / "err.txt").string();
-    std::vector<std::string> argv = {LECTORIA_CLI_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) {
-        pointers.push_back(arg.data());
-    }
-    pointers.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-        if (inScratch && ::chdir(scratch.c_str()) != 0) {
-            ::_exit(126);
-        }
-        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        ::execv(pointers.front(), pointers.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    const auto read = [](const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    return CliRun{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read(outFile), read(errFile)};
+    lectoria::test::ChildProcess child(LECTORIA_CLI_PROGRAM, args, (scratch / "run").string(),
+                                       {{"XDG_DATA_HOME", dataHome.string()}},
+                                       inScratch ? scratch.string() : std::string());
+    const lectoria::test::ChildProcess::End end = child.Wait(600);
+    EXPECT_FALSE(end.timedOut);
+    return CliRun{end.exitCode >= 0 ? end.exitCode : 128 + end.signal, end.out, end.err};
 }
 
 TEST(CliSearchByParser, AParseCacheAnotherProgramHoldsIsPassedByAndNamedOnce)

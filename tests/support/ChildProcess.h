@@ -38,10 +38,11 @@ public:
         std::optional<std::string> value;
     };
 
-    /// Starts `program` with `args` and this process's environment changed by `environment`; its
-    /// standard output and error go to `outputBase`.out/.err.
+    /// Starts `program` with `args` and this process's environment changed by `environment`, in
+    /// `workingFolder` when one is given; its standard output and error go to
+    /// `outputBase`.out/.err.
     ChildProcess(const std::string& program, const std::vector<std::string>& args, const std::string& outputBase,
-                 const std::vector<Variable>& environment = {})
+                 const std::vector<Variable>& environment = {}, const std::string& workingFolder = {})
         : m_outFile(outputBase + ".out"), m_errFile(outputBase + ".err")
     {
         std::vector<std::string> argv = {program};
@@ -67,6 +68,9 @@ public:
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0) {
+                ::_exit(126);
+            }
             for (const Variable& variable : environment) {
                 if (variable.value) {
                     ::setenv(variable.name.c_str(), variable.value->c_str(), 1);
