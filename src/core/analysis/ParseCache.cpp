@@ -83,8 +83,9 @@ void BindText(sqlite3_stmt* statement, int index, const std::string& text)
     sqlite3_bind_text(statement, index, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-/// How many entries one write looks at for files that are gone.
-constexpr int kSweepPerStore = 8;
+/// How many entries one write looks at for files that are gone: enough to go round the whole
+/// cache while it is filled, little beside a parse (a sentence file looked up each).
+constexpr int kSweepPerStore = 2;
 
 std::int64_t NowMs()
 {

@@ -39,7 +39,7 @@ public:
     /// change to one of them is seen once that folder is read again.
     std::optional<ParserAnalysis> Find(const std::string& file, std::int64_t modified) const;
     /// False when the cache file could not be written; the analysis is then only not kept. Each
-    /// write also looks at a few of the oldest entries and drops those whose file is gone, so the
+    /// write also looks at two more entries, taken in turn, and drops those whose file is gone, so the
     /// cache sheds removed lessons over time without a scan of every file at start.
     bool Store(const std::string& file, std::int64_t modified, const ParserAnalysis& analysis);
     /// Drops the entry of a file that is gone.
