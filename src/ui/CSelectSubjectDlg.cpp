@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CSelectSubjectDlg.h"
 
+#include <functional>
+#include <optional>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -26,6 +29,7 @@
 #include "analysis/Analysis.h"
 #include "analysis/ParserSearch.h"
 #include "grammar/TextRules.h"
+#include "grammar/TopicTableMatcher.h"
 #include "library/Library.h"
 
 namespace lectoria::ui {
@@ -66,17 +70,15 @@ public:
     }
 };
 
-void SetCount(QComboBox* box, int row, const std::shared_ptr<const TopicCounts>& counts,
+/// Shows the first known count of `selections` beside row `row` of a topic box, or none.
+void SetCount(QComboBox* box, int row,
+              const std::function<std::optional<std::uint64_t>(const std::string&)>& countOf,
               std::initializer_list<std::string> selections)
 {
     for (const std::string& selection : selections) {
-        if (!counts) {
-            break;
-        }
-        const auto found = counts->find(selection);
-        if (found != counts->end()) {
-            box->setItemData(row, QVariant::fromValue<qulonglong>(found->second), CSelectSubjectDlg::kCountRole);
-            box->setItemData(row, QStringLiteral("所选课本中有 %1 句").arg(found->second), Qt::ToolTipRole);
+        if (const std::optional<std::uint64_t> count = countOf(selection)) {
+            box->setItemData(row, QVariant::fromValue<qulonglong>(*count), CSelectSubjectDlg::kCountRole);
+            box->setItemData(row, QStringLiteral("所选课本中有 %1 句").arg(*count), Qt::ToolTipRole);
             return;
         }
     }
@@ -251,13 +253,15 @@ CSelectSubjectDlg::CSelectSubjectDlg(TopicSearchInput input, QWidget* parent)
         m_parseLine->setText(QStringLiteral("正在进行句法分析… %1/%2 课").arg(done).arg(total));
     });
     connect(m_parsing, &BackgroundTask::finished, this, [this] {
+        m_parserCounts = *m_parserCountsSlot;
         ShowParseLine();
+        ShowCounts();
         if (m_parseProblem->empty()) {
             emit parsesReady();
         }
     });
     connect(m_byParser, &QRadioButton::toggled, this, &CSelectSubjectDlg::StartParsing);
-    connect(m_byParser, &QRadioButton::toggled, this, &CSelectSubjectDlg::ShowCountLine);
+
     StartParsing();
 
     m_search = new SearchWorker(this);
@@ -345,19 +349,40 @@ void CSelectSubjectDlg::StartCounting()
     m_countLine->setVisible(true);
 }
 
+std::optional<std::uint64_t> CSelectSubjectDlg::CountOf(const std::string& selection) const
+{
+    // A search by the parser decides the topics it covers by its findings, so their counts must be
+    // its own; while they are being made, none is shown rather than the rules' different number.
+    // When the parser cannot be had, the search falls back to the rules, and so do the counts.
+    const TopicCounts* counts = m_counts.get();
+    if (UsesParserCounts(selection)) {
+        counts = m_parserCounts.get();
+    }
+    if (counts == nullptr) {
+        return std::nullopt;
+    }
+    const auto found = counts->find(selection);
+    return found == counts->end() ? std::nullopt : std::optional<std::uint64_t>(found->second);
+}
+
+bool CSelectSubjectDlg::UsesParserCounts(const std::string& selection) const
+{
+    return m_byParser->isChecked() && m_parseProblem->empty() && analysis::ParserCovers(selection);
+}
+
 void CSelectSubjectDlg::ShowCounts()
 {
+    const auto countOf = [this](const std::string& selection) { return CountOf(selection); };
     const std::string parent = m_parent->currentText().toStdString();
     for (int row = 0; row < m_child->count(); ++row) {
         const std::string child = parent + "+" + m_child->itemText(row).toStdString();
         // A child with grandchildren is counted as its "所有" grandchild: any of them.
-        SetCount(m_child, row, m_counts, {child, child + "+" + std::string(grammar::kAllTopics)});
+        SetCount(m_child, row, countOf, {child, child + "+" + std::string(grammar::kAllTopics)});
     }
     const std::string child = parent + "+" + m_child->currentText().toStdString();
     for (int row = 0; row < m_grandchild->count(); ++row) {
         const std::string grandchild = child + "+" + m_grandchild->itemText(row).toStdString();
-        SetCount(m_grandchild, row, m_counts,
-                 {grandchild, row == 0 && m_grandchild->count() == 1 ? child : grandchild});
+        SetCount(m_grandchild, row, countOf, {grandchild, row == 0 && m_grandchild->count() == 1 ? child : grandchild});
     }
     ShowCountLine();
     if (m_counts) {
@@ -367,50 +392,70 @@ void CSelectSubjectDlg::ShowCounts()
 
 void CSelectSubjectDlg::ShowCountLine()
 {
-    if (!m_counts) {
-        m_countLine->setVisible(m_counter->running());
-        return;
-    }
     std::string selection = m_parent->currentText().toStdString() + "+" + m_child->currentText().toStdString();
     if (m_grandchild->count() > 0) {
         selection += '+';
         selection += m_grandchild->currentText().toStdString();
     }
-    auto found = m_counts->find(selection);
-    // "所有" as the only grandchild stands for no grandchild at all.
-    if (found == m_counts->end() && m_grandchild->currentText().toStdString() == grammar::kAllTopics) {
-        found = m_counts->find(selection.substr(0, selection.rfind('+')));
+    const bool byParser = UsesParserCounts(selection);
+    if (!(byParser ? m_parserCounts : m_counts)) {
+        const bool parsing = byParser && m_parsing != nullptr && m_parsing->running();
+        if (parsing) {
+            m_countLine->setText(QStringLiteral("句法分析完成后显示按句法分析的句数…"));
+        }
+        m_countLine->setVisible(parsing || m_counter->running());
+        return;
     }
     m_countLine->setVisible(true);
-    if (found == m_counts->end()) {
+    std::optional<std::uint64_t> count = CountOf(selection);
+    // "所有" as the only grandchild stands for no grandchild at all.
+    if (!count && m_grandchild->currentText().toStdString() == grammar::kAllTopics) {
+        count = CountOf(selection.substr(0, selection.rfind('+')));
+    }
+    if (!count) {
         m_countLine->setText(QStringLiteral("此孙主题不在列表中,无法预先统计句数"));
-    } else if (m_byParser->isChecked() && analysis::ParserCovers(selection)) {
-        // The counts come from the rules; the parser may find more or fewer.
-        m_countLine->setText(
-            QStringLiteral("不计主题词,按词表规则所选课本中有 %1 句属于此主题,按句法分析以查找结果为准")
-                .arg(found->second));
+    } else if (byParser) {
+        m_countLine->setText(QStringLiteral("不计主题词,按句法分析所选课本中有 %1 句属于此主题").arg(*count));
     } else {
-        m_countLine->setText(QStringLiteral("不计主题词,所选课本中有 %1 句属于此主题").arg(found->second));
+        m_countLine->setText(QStringLiteral("不计主题词,所选课本中有 %1 句属于此主题").arg(*count));
     }
 }
 
 void CSelectSubjectDlg::StartParsing()
 {
     m_parsing->Cancel();
+    m_parserCounts.reset();
     const std::vector<std::string> books = ChosenBooks();
     if (!m_byParser->isChecked() || books.empty()) {
         m_parseLine->hide();
+        ShowCounts();
         return;
     }
     m_parseLine->setText(QStringLiteral("正在准备句法分析…"));
     m_parseLine->show();
-    // Each run reports into its own slot, so a cancelled one cannot speak for a later one.
+    // Each run reports into its own slots, so a cancelled one cannot speak for a later one.
     auto problem = std::make_shared<std::string>();
     m_parseProblem = problem;
+    auto counts = std::make_shared<std::shared_ptr<const TopicCounts>>();
+    m_parserCountsSlot = counts;
+    ShowCounts();
     m_parsing->Start([root = library::LibraryRootOf(m_input.strFullPath), books = grammar::JoinList(books, '/'),
-                      problem](const BackgroundTask::Progress& progress, const std::atomic<bool>& cancel) {
+                      problem, counts](const BackgroundTask::Progress& progress, const std::atomic<bool>& cancel) {
         const std::shared_ptr<analysis::ParserDesk> desk = platform::MediaParserDesk(*problem);
-        return desk == nullptr || analysis::FillParseCache(*desk, root, books, progress, &cancel);
+        if (desk == nullptr) {
+            return true;
+        }
+        if (!analysis::FillParseCache(*desk, root, books, progress, &cancel)) {
+            return false;
+        }
+        // Every sentence is kept now, so counting by the parser's findings is quick.
+        std::optional<TopicCounts> counted =
+            analysis::RunParserCensus(*desk, root, books, ProgramTopicMatcher().Topics(), &cancel);
+        if (!counted) {
+            return false;
+        }
+        *counts = std::make_shared<const TopicCounts>(std::move(*counted));
+        return true;
     });
 }
 

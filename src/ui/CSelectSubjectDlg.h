@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,9 @@ private:
     void StartCounting();
     void ShowCounts();
     void ShowCountLine();
+    /// The count shown for a topic selection: the parser's for a topic it decides in a search by it.
+    std::optional<std::uint64_t> CountOf(const std::string& selection) const;
+    bool UsesParserCounts(const std::string& selection) const;
     void StartParsing();
     void ShowParseLine();
     void OnSearchDone(const SearchOutcome& outcome);
@@ -139,6 +144,10 @@ private:
     QTimer* m_countDelay = nullptr;
     BackgroundTask* m_parsing = nullptr;
     std::shared_ptr<std::string> m_parseProblem = std::make_shared<std::string>();
+    /// The counts of the topics the parser decides, once every sentence of the books is parsed.
+    std::shared_ptr<const TopicCounts> m_parserCounts;
+    std::shared_ptr<std::shared_ptr<const TopicCounts>> m_parserCountsSlot =
+        std::make_shared<std::shared_ptr<const TopicCounts>>();
 
     QListWidget* m_books = nullptr;
     QLineEdit* m_allWords = nullptr;

@@ -123,29 +123,41 @@ void GrammarAnalysisDlg::ShowOutcome(const Outcome& outcome)
         item->setData(0, kFromRulesRole, fromRules);
     };
 
+    const bool parserFound = !outcome.parser.findings.empty();
     if (!outcome.parserProblem.empty()) {
-        m_parserLine->setText(QStringLiteral("无法使用句法分析(%1),下面只列出词表规则的结果.")
+        m_parserLine->setText(QStringLiteral("无法使用句法分析(%1),下面只列出词表匹配的结果,可能有误.")
                                   .arg(QString::fromStdString(outcome.parserProblem)));
     } else if (outcome.parser.status != analysis::ParseStatus::Complete) {
-        m_parserLine->setText(QStringLiteral("句法分析未能完整分析此句,下面只列出词表规则的结果."));
-    } else if (outcome.parser.findings.empty()) {
+        m_parserLine->setText(QStringLiteral("句法分析未能完整分析此句,下面只列出词表匹配的结果,可能有误."));
+    } else if (!parserFound) {
         m_parserLine->setText(QStringLiteral("句法分析没有找到时态、语态、从句等主题."));
     } else {
-        m_parserLine->setText(QStringLiteral("句法分析找到 %1 项,词表规则找到 %2 项.")
+        m_parserLine->setText(QStringLiteral("句法分析找到 %1 项;另有 %2 项词表匹配,已收起,点开可看.")
                                   .arg(outcome.parser.findings.size())
                                   .arg(outcome.rules.size()));
     }
-    if (!outcome.parser.findings.empty()) {
+    if (parserFound) {
         QTreeWidgetItem* group = addGroup(QStringLiteral("句法分析"));
         for (const analysis::Finding& finding : outcome.parser.findings) {
             addFinding(group, finding.topic, finding.words, false);
         }
     }
+    // The word lists match single words out of context ("left" as a past tense in "turn left"),
+    // so their topics are only hints: below the parser's and closed while the parser found any.
     QTreeWidgetItem* rules = addGroup(QStringLiteral("词表规则"));
+    rules->setText(1, QStringLiteral("按词表逐词匹配得出, 不看句子结构, 可能有误 (%1 项)").arg(outcome.rules.size()));
+    rules->setToolTip(1, rules->text(1));
+    QFont hint = rules->font(1);
+    hint.setItalic(true);
+    rules->setFont(1, hint);
     for (const analysis::RuleTopic& topic : outcome.rules) {
         addFinding(rules, topic.selection, topic.matchedWords, true);
     }
     m_findings->expandAll();
+    rules->setExpanded(!parserFound);
+    if (parserFound) {
+        m_findings->setCurrentItem(m_findings->topLevelItem(0)->child(0));
+    }
     emit analysed();
 }
 

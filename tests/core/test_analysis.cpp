@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -468,6 +469,72 @@ TEST(ParserSearch, FillParsesWhatIsNotKeptAndStopsWhenCancelled)
     fs::last_write_time(changed, fs::last_write_time(changed) + std::chrono::seconds(5));
     EXPECT_FALSE(FillParseCache(desk, folder.path().string(), book, {}, &cancelled));
     EXPECT_EQ(parser.calls, 4);
+}
+
+// The topic dialog's counts by the parser: each count is what a search by the parser without topic
+// words lists, marks included, so the learner sees the number the search will give.
+TEST(ParserSearch, TheCensusCountsWhatASearchByTheParserFinds)
+{
+    test::TempFolder folder;
+    const std::string book = library::BookNames().front();
+    const std::string lesson = "Lesson 001 Mixed";
+    const char* const titles[] = {
+        "01 I have finished my homework.", "02 She finished her work.",          "03 Go straight on and turn left at the bank.",
+        "04 This is the man who helped me.", "05 I know the boy who lives here.", "06 Open the door, please.",
+    };
+    for (const char* title : titles) {
+        folder.Write(book + "/" + lesson + "/" + title + ".sau");
+    }
+    folder.Write(book + "/Lesson 002 More/01 Have you seen my keys?.sau");
+    // Only sentence 04 carries the mark a relative clause needs.
+    folder.Write("marks.txt", library::SentenceId(book + "\\" + lesson + "\\04 This is the man who helped me.") +
+                                  "#定语从句\n");
+    std::string error;
+    std::unique_ptr<ParseCache> cache = ParseCache::Open((folder.path() / "parses.sqlite").string(), error);
+    ASSERT_TRUE(cache) << error;
+    auto parser = std::make_unique<platform::LinkGrammarParser>();
+    ASSERT_TRUE(parser->IsReady()) << parser->Error();
+    auto desk = std::make_shared<ParserDesk>(std::move(parser), std::move(cache));
+
+    const struct
+    {
+        const char* selection;
+        std::optional<std::uint64_t> count; // none: the parser does not cover it
+    } cases[] = {
+        {"时态+现在完成时", 2},
+        {"时态+现在完成时+所有", 2},
+        {"句型+祈使句", 2},
+        {"从句+定语从句", 1},
+        {"时态+过去一般时", 2}, // "finished" and the clause's "helped"
+        {"名词+er后缀", std::nullopt},
+    };
+    std::vector<std::string> selections;
+    for (const auto& c : cases) {
+        selections.emplace_back(c.selection);
+    }
+    const auto counts = RunParserCensus(*desk, folder.path().string(), book, selections, nullptr);
+    ASSERT_TRUE(counts.has_value());
+    grammar::RuleTable table;
+    grammar::BuildRuleTable(table);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selection);
+        const auto found = counts->find(c.selection);
+        if (!c.count) {
+            EXPECT_EQ(found, counts->end());
+            continue;
+        }
+        ASSERT_NE(found, counts->end());
+        EXPECT_EQ(found->second, *c.count);
+        search::SearchRequest request;
+        request.strFullPath = (folder.path() / book / lesson).string();
+        request.strSubjectBook = book;
+        request.strSubjectGrammar = c.selection;
+        request.topicMatcher = ParserTopicMatcher(desk, request.strSubjectGrammar);
+        EXPECT_EQ(search::RunTopicSearch(table, request).Items().size(), found->second);
+    }
+
+    const std::atomic<bool> cancelled{true};
+    EXPECT_FALSE(RunParserCensus(*desk, folder.path().string(), book, selections, &cancelled).has_value());
 }
 
 // A second program holding the cache file in a write transaction: the cache is set aside after

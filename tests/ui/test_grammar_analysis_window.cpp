@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
 #include <QTextEdit>
@@ -184,6 +185,56 @@ TEST_F(AnalysisWindowTest, ASentenceTheParserCannotJoinShowsTheRulesAndSaysSo)
     };
     QTest::keyClick(m_window->sentenceList(), Qt::Key_F9);
     EXPECT_TRUE(shown);
+}
+
+// The parser's findings come first and are what the dialog offers; the word lists' matches, which
+// see "left" in "turn left" as a past tense, are folded away under a heading that says what they are.
+TEST(GrammarAnalysisDialog, TheParsersFindingsLeadAndTheWordListMatchesAreFoldedBeneath)
+{
+    const struct
+    {
+        const char* sentence;
+        const char* parserTopic; // null: the parser cannot join the sentence
+    } cases[] = {
+        {"Go straight on and turn left at the bank.", "句型+祈使句"},
+        {"I have finished my homework.", "时态+现在完成时"},
+        {"the of and the to of.", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        ui::GrammarAnalysisDlg dialog(QString::fromUtf8(c.sentence));
+        QSignalSpy analysed(&dialog, &ui::GrammarAnalysisDlg::analysed);
+        dialog.show();
+        ASSERT_TRUE(analysed.wait(30000));
+        const QTreeWidget* view = dialog.findingsView();
+        const QTreeWidgetItem* rules = view->topLevelItem(view->topLevelItemCount() - 1);
+        ASSERT_NE(rules, nullptr);
+        EXPECT_EQ(rules->text(0), QStringLiteral("词表规则"));
+        EXPECT_GT(rules->childCount(), 0);
+        EXPECT_TRUE(rules->text(1).contains(QStringLiteral("词表")) && rules->text(1).contains(QStringLiteral("可能有误")))
+            << rules->text(1).toStdString();
+        if (c.parserTopic == nullptr) {
+            EXPECT_EQ(view->topLevelItemCount(), 1);
+            EXPECT_TRUE(rules->isExpanded()) << "the word lists are all there is";
+            continue;
+        }
+        ASSERT_EQ(view->topLevelItemCount(), 2);
+        const QTreeWidgetItem* parser = view->topLevelItem(0);
+        EXPECT_EQ(parser->text(0), QStringLiteral("句法分析"));
+        EXPECT_TRUE(parser->isExpanded());
+        EXPECT_FALSE(rules->isExpanded());
+        QStringList topics;
+        for (int i = 0; i < parser->childCount(); ++i) {
+            topics << parser->child(i)->text(0);
+        }
+        EXPECT_TRUE(topics.contains(QString::fromUtf8(c.parserTopic))) << topics.join(QLatin1Char(',')).toStdString();
+        // What the learner sees first is the parser's, ready to be searched for.
+        ASSERT_NE(view->currentItem(), nullptr);
+        EXPECT_EQ(view->currentItem()->parent(), parser);
+        EXPECT_TRUE(dialog.searchButton()->isEnabled());
+        EXPECT_TRUE(dialog.parserLine()->text().contains(QStringLiteral("词表匹配")))
+            << dialog.parserLine()->text().toStdString();
+    }
 }
 
 TEST(GrammarAnalysisDialog, ClosingWhileItAnalysesIsSafe)

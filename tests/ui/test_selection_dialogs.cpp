@@ -352,9 +352,11 @@ TEST_F(LibraryFixture, TopicDialogSearchesByTheParserWhatTheRulesMissAndKeepsThe
     ASSERT_TRUE(ready.wait(60000)) << dialog.parseLine()->text().toStdString();
     EXPECT_TRUE(dialog.parseLine()->isVisible());
     EXPECT_EQ(dialog.parseLine()->text(), QStringLiteral("所选课本的句子都已完成句法分析"));
-    // The counts beside the topics come from the rules, and the line says so.
+    // The counts follow the chosen way: the parser finds both sentences where the word list sees
+    // only "has left"; a topic the parser does not cover keeps the rules' count.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&dialog] { return dialog.countLine()->text().contains(QStringLiteral("按词表规则")); }, 20000));
+        [&dialog] { return CountBeside(dialog.childBox(), QStringLiteral("现在完成时")) == 2; }, 20000));
+    EXPECT_EQ(dialog.countLine()->text(), QStringLiteral("不计主题词,按句法分析所选课本中有 2 句属于此主题"));
 
     dialog.RunSearch();
     ASSERT_TRUE(finished.wait(20000));
@@ -363,9 +365,12 @@ TEST_F(LibraryFixture, TopicDialogSearchesByTheParserWhatTheRulesMissAndKeepsThe
         (QStringList{QStringLiteral("New Concept English Book 2\\Lesson 005 Fifth\\01 She has left."),
                      QStringLiteral("New Concept English Book 2\\Lesson 005 Fifth\\02 I have finished my homework.")}));
 
-    // The word-list rule for the tense does not see "have finished".
+    // The word-list rule for the tense does not see "have finished", and its count says so.
     QTest::mouseClick(dialog.byRulesButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog.parseLine()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&dialog] { return CountBeside(dialog.childBox(), QStringLiteral("现在完成时")) == 1; }, 20000));
+    EXPECT_EQ(dialog.countLine()->text(), QStringLiteral("不计主题词,所选课本中有 1 句属于此主题"));
     dialog.RunSearch();
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(Texts(dialog.resultsBox()),

@@ -7,6 +7,7 @@
 
 #include "analysis/Analysis.h"
 #include "library/Library.h"
+#include "search/GrammarMarks.h"
 #include "search/TopicSearch.h"
 
 namespace lectoria::analysis {
@@ -147,6 +148,69 @@ bool FillParseCache(ParserDesk& desk, const std::string& libraryRoot, const std:
         helper.join();
     }
     return !stopped.load();
+}
+
+std::optional<std::map<std::string, std::uint64_t>> RunParserCensus(ParserDesk& desk, const std::string& libraryRoot,
+                                                                    const std::string& strSubjectBook,
+                                                                    const std::vector<std::string>& selections,
+                                                                    const std::atomic<bool>* cancel)
+{
+    struct Counted
+    {
+        std::string selection;
+        search::MarkTag mark;
+        std::uint64_t count = 0;
+    };
+    std::vector<Counted> counted;
+    bool anyMarkable = false;
+    for (const std::string& selection : selections) {
+        if (ParserCovers(selection)) {
+            counted.push_back({selection, search::MarkTagOfTopic(selection)});
+            anyMarkable = anyMarkable || counted.back().mark.markable;
+        }
+    }
+    std::string root = libraryRoot;
+    if (!root.empty() && root.back() != '/') {
+        root += '/';
+    }
+    const std::vector<std::string> markList = anyMarkable ? search::LoadMarkList(root) : std::vector<std::string>();
+    library::LessonTitles titles;
+    for (const std::string& lesson : search::LessonFoldersToSearch(root, strSubjectBook)) {
+        const std::string itemPrefix = library::BookNameOf(lesson) + library::kItemPathSeparator +
+                                       library::LessonNameOf(lesson) + library::kItemPathSeparator;
+        library::ListLessonTitles(lesson, titles);
+        for (std::size_t i = 0; i < titles.size(); ++i) {
+            if (cancel != nullptr && cancel->load()) {
+                return std::nullopt;
+            }
+            const std::string title(titles[i]);
+            const ParserAnalysis found =
+                desk.AnalyseFile(library::SentenceAudioPath(lesson, false, title, ""), library::SentenceText(title));
+            if (found.findings.empty()) {
+                continue;
+            }
+            std::string id;
+            for (Counted& topic : counted) {
+                if (!FindingsShow(found.findings, topic.selection)) {
+                    continue;
+                }
+                if (topic.mark.markable) {
+                    if (id.empty()) {
+                        id = library::SentenceId(itemPrefix + title);
+                    }
+                    if (!search::HasMark(markList, id, topic.mark.tag)) {
+                        continue;
+                    }
+                }
+                ++topic.count;
+            }
+        }
+    }
+    std::map<std::string, std::uint64_t> counts;
+    for (const Counted& topic : counted) {
+        counts.emplace(topic.selection, topic.count);
+    }
+    return counts;
 }
 
 } // namespace lectoria::analysis

@@ -2,11 +2,15 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/ParseCache.h"
 #include "grammar/TextRules.h"
@@ -60,5 +64,15 @@ TopicMatcher ParserTopicMatcher(std::shared_ptr<ParserDesk> desk, const std::str
 /// returns false when `cancel` stopped it.
 bool FillParseCache(ParserDesk& desk, const std::string& libraryRoot, const std::string& strSubjectBook,
                     const std::function<void(int done, int total)>& progress, const std::atomic<bool>* cancel);
+
+/// How many sentences of the chosen books a search by the parser without topic words finds, for
+/// each selection of `selections` the parser covers (the others are left out: their count is the
+/// word-list rules'). A sentence counts when its findings show the topic and, for a topic that
+/// needs a grammar mark, a mark confirms it. Sentences not kept yet are parsed. Nothing when
+/// `cancel` stopped it.
+std::optional<std::map<std::string, std::uint64_t>> RunParserCensus(ParserDesk& desk, const std::string& libraryRoot,
+                                                                    const std::string& strSubjectBook,
+                                                                    const std::vector<std::string>& selections,
+                                                                    const std::atomic<bool>* cancel);
 
 } // namespace lectoria::analysis
