@@ -2,6 +2,7 @@
 #include "ShadowRecorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <QAudioDevice>
@@ -37,6 +38,23 @@ std::int16_t MonoSample(const char* frame, const QAudioFormat& format)
     }
     const double value = channels > 0 ? sum / channels : 0.0;
     return static_cast<std::int16_t>(std::clamp(value, -1.0, 1.0) * 32767.0);
+}
+
+/// The loudness of some samples on a meter's scale: -60 dBFS and below is 0, full scale is 1.
+double MeterLevel(const std::int16_t* samples, std::size_t count)
+{
+    if (count == 0) {
+        return 0.0;
+    }
+    double sum = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double value = samples[i] / 32768.0;
+        sum += value * value;
+    }
+    const double rms = std::sqrt(sum / static_cast<double>(count));
+    constexpr double kFloorDb = -60.0;
+    const double db = rms > 0.0 ? 20.0 * std::log10(rms) : kFloorDb;
+    return std::clamp((db - kFloorDb) / -kFloorDb, 0.0, 1.0);
 }
 
 } // namespace
@@ -133,6 +151,9 @@ void ShadowRecorder::ReadAvailable()
             m_samples.push_back(MonoSample(frame, m_format));
         }
     }
+    if (m_samples.size() > before) {
+        m_level = MeterLevel(m_samples.data() + before, m_samples.size() - before);
+    }
     const auto echoSamples = static_cast<std::size_t>(m_format.sampleRate()) * kEchoMs / 1000;
     const std::size_t from = std::max(before, echoSamples);
     if (m_samples.size() > from) {
@@ -179,9 +200,16 @@ void ShadowRecorder::Stop()
     Release();
 }
 
+std::int64_t ShadowRecorder::RecordedMs() const
+{
+    const int rate = m_format.sampleRate();
+    return m_recording && rate > 0 ? static_cast<std::int64_t>(m_samples.size()) * 1000 / rate : 0;
+}
+
 void ShadowRecorder::Release()
 {
     m_recording = false;
+    m_level = 0.0;
     m_deadline->stop();
     if (m_source != nullptr) {
         m_source->disconnect(this);

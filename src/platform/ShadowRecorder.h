@@ -38,6 +38,8 @@ public:
     void Stop() override;
     std::string LastError() const override { return m_lastError; }
     std::string LastRecordingOf(const std::string& audioPath) const override;
+    double InputLevel() const override { return m_recording ? m_level : 0.0; }
+    std::int64_t RecordedMs() const override;
 
     const practice::RecordingStore& store() const { return m_store; }
 
@@ -61,6 +63,7 @@ private:
     std::string m_audioPath;
     std::int64_t m_maxSamples = 0;
     bool m_recording = false;
+    double m_level = 0.0;
     std::string m_lastError;
 };
 

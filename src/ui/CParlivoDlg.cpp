@@ -166,6 +166,7 @@ CParlivoDlg::CParlivoDlg(const MainWindowOptions& options, QWidget* parent)
     practice.speedList = m_speedList;
     practice.shadowButton = m_shadowButton;
     practice.messageParent = this;
+    practice.meterHost = m_currentPane;
     practice.reading = m_reading.get();
     practice.player = m_player;
     practice.commands = m_commands;

@@ -43,8 +43,8 @@ inline constexpr int kDropDownWidth = 40;
 inline constexpr int kDropDownHeight = 20;
 inline constexpr int kDropDownStep = 73;
 inline constexpr int kCaptionSize = 24;
-/// The speed list is wider than the others: it shows a schedule such as "0.7, 0.85, 1.0".
-inline constexpr int kSpeedListWidth = 64;
+/// The speed list is wider than the others: it shows a whole schedule such as "0.5, 0.7, 0.85, 1.0".
+inline constexpr int kSpeedListWidth = 136;
 inline constexpr int kVolumeAreaHeight = 120;
 /// The strip below the list area that holds the buttons and drop-down lists.
 inline constexpr int kBottomBarHeight = 52;

@@ -8,10 +8,12 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include "ButtonStyle.h"
 #include "ReadingController.h"
 #include "MediaModule.h"
+#include "RecordingMeter.h"
 #include "SpeechPictureDlg.h"
 #include "WindowCommands.h"
 #include "library/Library.h"
@@ -33,6 +35,35 @@ lectoria::import::PcmAudio DecodedOrEmpty(const std::string& path)
         return import::PcmAudio();
     }
     return audio;
+}
+
+/// What the speed list cannot use, what it takes, and the schedule it keeps meanwhile.
+QString SpeedFaultText(const reading::SpeedScheduleFault& fault, const std::string& kept)
+{
+    using Kind = reading::SpeedScheduleFault::Kind;
+    const QString piece = QString::fromStdString(fault.piece);
+    QString cannot;
+    switch (fault.kind) {
+    case Kind::Empty:
+        cannot = QStringLiteral("没有填写语速.");
+        break;
+    case Kind::NotANumber:
+        cannot = QStringLiteral("无法使用 \"%1\": 语速只能写数字.").arg(piece);
+        break;
+    case Kind::DecimalComma:
+        cannot = QStringLiteral("无法使用 \"%1\": 小数点请用 \".\", 如 \"%2\".")
+                     .arg(piece, QString(piece).replace(QLatin1Char(','), QLatin1Char('.')));
+        break;
+    case Kind::OutOfRange:
+        cannot = QStringLiteral("无法使用 \"%1\": 语速须在 0.5 到 1.5 倍之间.").arg(piece);
+        break;
+    case Kind::TooMany:
+        cannot = QStringLiteral("语速最多填写 %1 个.").arg(reading::kMaxScheduleSteps);
+        break;
+    }
+    return cannot + QStringLiteral("\n\n可以填写一个语速, 如 \"0.8\"; 也可以填写每一遍的语速, 用逗号或空格隔开, "
+                                   "如 \"0.7, 0.85, 1.0\". 每个语速在 0.5 到 1.5 之间.\n\n语速仍为 \"%1\".")
+                        .arg(QString::fromStdString(kept));
 }
 
 } // namespace
@@ -82,6 +113,16 @@ SpeakingPractice::SpeakingPractice(settings::Settings& settings, const PracticeP
     shadowing->setEnabled(false);
     m_shadowButton->setEnabled(false);
     m_shadowButton->setToolTip(QStringLiteral("正在查找录音设备…"));
+
+    // The recorder is asked how loud the input is a score of times a second while the switch is on:
+    // often enough for the bar to follow speech, and no work at all when nobody shadows.
+    if (parts.meterHost != nullptr) {
+        m_meter = new RecordingMeter(parts.meterHost);
+        m_meter->hide();
+    }
+    m_meterPoll = new QTimer(this);
+    m_meterPoll->setInterval(50);
+    connect(m_meterPoll, &QTimer::timeout, this, &SpeakingPractice::UpdateMeter);
 }
 
 void SpeakingPractice::FindInputDevice()
@@ -133,16 +174,44 @@ void SpeakingPractice::SetShadowing(bool on)
         return;
     }
     m_settings.isShadowing = on;
+    if (on) {
+        m_meterPoll->start();
+    } else {
+        m_meterPoll->stop();
+    }
+    UpdateMeter();
     m_parts.reading->loop().PracticeChanged();
+}
+
+void SpeakingPractice::UpdateMeter()
+{
+    if (m_meter == nullptr) {
+        return;
+    }
+    if (m_recorder == nullptr || !m_recorder->IsRecording()) {
+        m_meter->hide();
+        return;
+    }
+    // The lower right corner of the host: where the eye, on the sentence, finds it without it
+    // hiding the start of the sentence.
+    const QSize size = m_meter->sizeHint();
+    const QWidget* host = m_parts.meterHost;
+    m_meter->setGeometry(host->width() - size.width() - 8, host->height() - size.height() - 6, size.width(),
+                         size.height());
+    m_meter->Show(m_recorder->InputLevel(), m_recorder->RecordedMs());
+    if (!m_meter->isVisible()) {
+        m_meter->show();
+        m_meter->raise();
+    }
 }
 
 bool SpeakingPractice::ApplySpeedText(const QString& text)
 {
-    std::string why;
-    const auto schedule = reading::ParseSpeedSchedule(text.toStdString(), &why);
+    reading::SpeedScheduleFault fault;
+    const auto schedule = reading::ParseSpeedSchedule(text.toStdString(), &fault);
     if (!schedule) {
         ShowSchedule();
-        ShowMessage(QString::fromStdString(why));
+        ShowMessage(SpeedFaultText(fault, m_settings.strSpeedSchedule));
         return false;
     }
     m_settings.strSpeedSchedule = schedule->Text();

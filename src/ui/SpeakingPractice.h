@@ -16,6 +16,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QWidget;
 
 namespace lectoria::reading {
@@ -25,6 +26,7 @@ class IMediaPlayer;
 namespace lectoria::ui {
 
 class ReadingController;
+class RecordingMeter;
 class WindowCommands;
 
 /// What speaking practice works with; the window owns all of it.
@@ -35,6 +37,9 @@ struct PracticeParts
     QComboBox* speedList = nullptr;
     QPushButton* shadowButton = nullptr;
     QWidget* messageParent = nullptr; ///< parent of messages and the picture
+    /// The control the recording meter shows on, in its lower right corner while a recording runs;
+    /// may be null.
+    QWidget* meterHost = nullptr;
     ReadingController* reading = nullptr;
     reading::IMediaPlayer* player = nullptr;
     WindowCommands* commands = nullptr;
@@ -57,6 +62,8 @@ public:
     QLabel* speedCaption() const { return m_speedCaption; }
     QComboBox* speedList() const { return m_speedList; }
     QPushButton* shadowButton() const { return m_shadowButton; }
+    /// The red dot, time and level shown while the learner is recorded; null without a host.
+    RecordingMeter* recordingMeter() const { return m_meter; }
     /// The picture dialog once it has been opened.
     SpeechPictureDlg* pictureDialog() const { return m_picture; }
     /// The recorder; the real one is made from the media module on first use, after the window shows.
@@ -81,6 +88,8 @@ private:
     /// Enables the switch when an input device is there; says why not in its tool tip.
     void CheckDevice();
     void ShowMessage(const QString& text);
+    /// Shows the meter while the recorder runs, with its level and time, and hides it after.
+    void UpdateMeter();
     /// The picture shows the newest recording of its sentence.
     void RecordingFinished(const QString& file);
 
@@ -92,6 +101,8 @@ private:
     QComboBox* m_speedList = nullptr;
     QPushButton* m_shadowButton = nullptr;
     bool m_devicesWatched = false;
+    RecordingMeter* m_meter = nullptr;
+    QTimer* m_meterPoll = nullptr;
     QPointer<SpeechPictureDlg> m_picture;
     /// The library file of the sentence the picture shows.
     std::string m_pictureSentence;

@@ -19,11 +19,14 @@ namespace {
 
 TEST(SpeedSchedule, TypedSchedulesAreReadAsLearnersWriteThem)
 {
+    using Kind = reading::SpeedScheduleFault::Kind;
     struct Case
     {
         const char* typed;
-        const char* schedule; ///< nullptr: refused
+        const char* schedule; ///< nullptr: refused, for `fault` at `piece`
         std::vector<double> speeds;
+        Kind fault = Kind::Empty;
+        const char* piece = "";
     };
     const Case cases[] = {
         {"1.0", "1.0", {1.0}},
@@ -32,26 +35,34 @@ TEST(SpeedSchedule, TypedSchedulesAreReadAsLearnersWriteThem)
         {"0.6，0.8、1.0", "0.6, 0.8, 1.0", {0.6, 0.8, 1.0}},
         {" 0.5x 0.75× 1.5X ", "0.5, 0.75, 1.5", {0.5, 0.75, 1.5}},
         {"0.666", "0.67", {0.67}},
-        {"", nullptr, {}},
-        {"  , ", nullptr, {}},
-        {"0.4", nullptr, {}},
-        {"1.6", nullptr, {}},
-        {"-1", nullptr, {}},
-        {"slow", nullptr, {}},
-        {"0.7abc", nullptr, {}},
-        {"0.7 0.8 0.9 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0", nullptr, {}},
-        {"nan", nullptr, {}},
+        {"1 1", "1.0, 1.0", {1.0, 1.0}},
+        {"", nullptr, {}, Kind::Empty},
+        {"  , ", nullptr, {}, Kind::Empty},
+        {"0.4", nullptr, {}, Kind::OutOfRange, "0.4"},
+        {"1.6", nullptr, {}, Kind::OutOfRange, "1.6"},
+        {"0.8, 2.5", nullptr, {}, Kind::OutOfRange, "2.5"},
+        {"-1", nullptr, {}, Kind::OutOfRange, "-1"},
+        {"slow", nullptr, {}, Kind::NotANumber, "slow"},
+        {"慢", nullptr, {}, Kind::NotANumber, "慢"},
+        {"0.8 很慢", nullptr, {}, Kind::NotANumber, "很慢"},
+        {"0.7abc", nullptr, {}, Kind::NotANumber, "0.7abc"},
+        {"nan", nullptr, {}, Kind::NotANumber, "nan"},
+        {"0,6 1,2", nullptr, {}, Kind::DecimalComma, "0,6"},
+        {"0,75", nullptr, {}, Kind::DecimalComma, "0,75"},
+        {"1，0,9", nullptr, {}, Kind::DecimalComma, "0,9"},
+        {"0.7 0.8 0.9 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0", nullptr, {}, Kind::TooMany},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.typed);
-        std::string why;
-        const auto schedule = reading::ParseSpeedSchedule(test.typed, &why);
+        reading::SpeedScheduleFault fault{Kind::TooMany, "unset"};
+        const auto schedule = reading::ParseSpeedSchedule(test.typed, &fault);
         if (test.schedule == nullptr) {
             EXPECT_FALSE(schedule.has_value());
-            EXPECT_FALSE(why.empty());
+            EXPECT_EQ(fault.kind, test.fault);
+            EXPECT_EQ(fault.piece, test.piece);
             continue;
         }
-        ASSERT_TRUE(schedule.has_value()) << why;
+        ASSERT_TRUE(schedule.has_value()) << fault.piece;
         EXPECT_EQ(schedule->Text(), test.schedule);
         EXPECT_EQ(schedule->speeds(), test.speeds);
     }

@@ -4,10 +4,12 @@
 // 0.7 times its pace, then the learner, then the learner's recording played back.
 #include "CParlivoDlg.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <QAction>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include "QSettingsProfile.h"
 #include "SinkMonitor.h"
 #include "ShadowRecorder.h"
+#include "RecordingMeter.h"
 #include "SpeakingPractice.h"
 #include "SpokenFixture.h"
 #include "TempFolder.h"
@@ -134,6 +137,76 @@ TEST(ShadowingAloud, TheSlowedModelThenTheLearnerThenTheirRecordingAreHeard)
         << "the two voices are told apart";
     // The playback waits for the learner's second of silence, no longer than the time allowed.
     EXPECT_GE(runs[2].first - runs[1].second, 900);
+}
+
+// While the learner is recorded the window shows it: a meter on the current sentence, with the time
+// recorded, whose level stays low while the microphone hears nothing and rises when it hears speech.
+TEST(ShadowingAloud, TheRecordingMeterFollowsWhatTheMicrophoneHears)
+{
+    const QString sink = qEnvironmentVariable("LECTORIA_TEST_SINK");
+    if (sink.isEmpty() || qEnvironmentVariable("LECTORIA_TEST_SOURCE").isEmpty()) {
+        GTEST_SKIP() << "no test sound server with a microphone (scripts/test starts one)";
+    }
+    TempFolder folder;
+    const import::PcmAudio model = test::Spoken("en-us", "Open the window.");
+    const import::PcmAudio learner = test::Spoken("en-us+f3", "Open the window.");
+    std::string mp3;
+    ASSERT_TRUE(
+        platform::LameMp3Encoder().Encode(model.samples.data(), model.samples.size(), model.sampleRate, mp3).ok());
+    const fs::path lesson = folder.path() / "library" / library::NativeRelativePath(library::kDefaultLesson);
+    fs::create_directories(lesson);
+    ASSERT_TRUE(library::WriteScrambledFile(mp3, (lesson / "01 Open the window..sau").string()).ok());
+    const std::string learnerFile = (folder.path() / "learner.wav").string();
+    test::WriteWav(learnerFile, learner);
+
+    platform::ShadowRecorder recorder(practice::RecordingStore((folder.path() / "recordings").string()));
+    std::unique_ptr<platform::QSettingsProfile> profile;
+    auto window = test::OpenMainWindow(folder.path(), nullptr, profile, (folder.path() / "library").string() + "/",
+                                       QSize(900, 600), &recorder);
+    window->RestoreLastState();
+    QTest::keyClick(window->sentenceList(), Qt::Key_F4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->shadowButton()->isEnabled(); }, 5000));
+    QTest::keyClick(window->sentenceList(), Qt::Key_F10);
+    ASSERT_TRUE(window->settings().isShadowing);
+    const ui::RecordingMeter* meter = window->practice().recordingMeter();
+    ASSERT_NE(meter, nullptr);
+    EXPECT_FALSE(meter->isVisible());
+
+    window->sentenceList()->selectAll();
+    QTest::keyClick(window->sentenceList(), Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->readingLoop().isRecording(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meter->isVisible(); }, 1000));
+    EXPECT_EQ(meter->parentWidget(), static_cast<QWidget*>(window->currentSentencePane()));
+    // Before the learner speaks the microphone hears the null sink's silence.
+    double quiet = 0.0;
+    for (int i = 0; i < 20; ++i) {
+        QTest::qWait(20);
+        quiet = std::max(quiet, meter->level());
+    }
+    const QString startedAt = meter->elapsedText();
+    platform::CMediaPlayer2 mouth;
+    mouth.SetAutoStart(true);
+    mouth.SetPlayCount(1);
+    mouth.Open(learnerFile);
+    double loud = 0.0;
+    QString spokenFor;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            loud = std::max(loud, meter->level());
+            if (meter->isVisible()) {
+                spokenFor = meter->elapsedText();
+            }
+            return mouth.PlayState() == reading::IMediaPlayer::kStopped;
+        },
+        15000));
+    EXPECT_LT(quiet, 0.2);
+    EXPECT_GT(loud, 0.5);
+    EXPECT_EQ(startedAt, QStringLiteral("录音 0:00"));
+    EXPECT_NE(spokenFor, startedAt) << "the time recorded goes on";
+    // The recording ends on the learner's silence; the meter goes with it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->readingLoop().isRecording(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !meter->isVisible(); }, 1000));
+    QTest::keyClick(window->sentenceList(), Qt::Key_F4);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include <QAction>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +31,7 @@
 #include "WindowCommands.h"
 #include "library/Library.h"
 #include "library/SentenceAudio.h"
+#include "reading/SpeedSchedule.h"
 
 using namespace lectoria;
 using lectoria::test::FakeMediaPlayer;
@@ -106,7 +109,16 @@ protected:
     {
         QLineEdit* edit = m_window->speedList()->lineEdit();
         edit->selectAll();
-        QTest::keyClicks(edit, text);
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(edit, c.toLatin1());
+                continue;
+            }
+            // Chinese is typed through an input method, which hands the line edit a finished text.
+            QInputMethodEvent typed;
+            typed.setCommitString(QString(c));
+            QApplication::sendEvent(edit, &typed);
+        }
         QTest::keyClick(edit, Qt::Key_Return);
     }
 
@@ -137,6 +149,51 @@ TEST_F(SpeakingPracticeWindow, TypedSchedulesAreKeptAcrossRunsAndAMistakeIsExpla
     m_window->close();
     Open();
     EXPECT_EQ(m_window->speedList()->currentText(), QStringLiteral("0.7, 0.85, 1.0"));
+}
+
+TEST_F(SpeakingPracticeWindow, TheSpeedListShowsEverySpeedItOffersWhole)
+{
+    Open();
+    QComboBox* list = m_window->speedList();
+    QLineEdit* edit = list->lineEdit();
+    // The line edit keeps a pixel each side and the cursor's width inside its contents.
+    const int room = edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right() - 4;
+    for (const std::string& preset : reading::SpeedPresets()) {
+        const QString text = QString::fromStdString(preset);
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(text), room) << preset << " in " << edit->width() << " pixels";
+    }
+    EXPECT_EQ(list->currentText(), QStringLiteral("1.0"));
+}
+
+TEST_F(SpeakingPracticeWindow, AMistypedSpeedSaysWhatItCannotUseAndWhatItTakes)
+{
+    const struct
+    {
+        const char* typed;
+        std::vector<const char*> said; // besides what the list takes
+    } cases[] = {
+        {"2.5", {"\"2.5\"", "0.5 到 1.5"}},
+        {"0,6 1,2", {"\"0,6\"", "\"0.6\"", "小数点"}},
+        {"慢", {"\"慢\"", "数字"}},
+        {"0.8 fast", {"\"fast\"", "数字"}},
+    };
+    Open();
+    TypeSpeed(QStringLiteral("0.9"));
+    ASSERT_EQ(m_window->settings().strSpeedSchedule, "0.9");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QSignalSpy messages(&m_window->practice(), &ui::SpeakingPractice::messageShown);
+        TypeSpeed(QString::fromUtf8(c.typed));
+        ASSERT_EQ(messages.count(), 1);
+        const QString message = messages.at(0).at(0).toString();
+        for (const char* part : c.said) {
+            EXPECT_TRUE(message.contains(QString::fromUtf8(part))) << part << " in " << message.toStdString();
+        }
+        EXPECT_TRUE(message.contains(QStringLiteral("\"0.7, 0.85, 1.0\""))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("仍为 \"0.9\""))) << message.toStdString();
+        EXPECT_EQ(m_window->settings().strSpeedSchedule, "0.9");
+        EXPECT_EQ(m_window->speedList()->currentText(), QStringLiteral("0.9"));
+    }
 }
 
 TEST_F(SpeakingPracticeWindow, ASlowSpeedPlaysAStretchedCopyAndTheStatusLineSaysSo)

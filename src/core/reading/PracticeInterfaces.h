@@ -49,6 +49,11 @@ public:
     virtual std::string LastError() const = 0;
     /// The newest kept recording of a sentence, or empty.
     virtual std::string LastRecordingOf(const std::string& audioPath) const = 0;
+    /// How loud the input is while recording, from 0 (silence, -60 dBFS and below) to 1 (full
+    /// scale), over the sound that came in last; 0 when not recording.
+    virtual double InputLevel() const { return 0.0; }
+    /// How long the running recording has gone on, in milliseconds of sound received.
+    virtual std::int64_t RecordedMs() const { return 0; }
 };
 
 } // namespace lectoria::reading

@@ -32,6 +32,30 @@ bool IsSeparatorAt(std::string_view text, std::size_t at, std::size_t& length)
     return false;
 }
 
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+/// Where the piece of text holding `at` ends: at the next separator or the end.
+std::size_t PieceEnd(std::string_view text, std::size_t at)
+{
+    std::size_t length = 0;
+    while (at < text.size() && !IsSeparatorAt(text, at, length)) {
+        ++at;
+    }
+    return at;
+}
+
+/// Where the run of digits and commas holding `at` starts: a decimal-comma piece like "0,6".
+std::size_t PieceStart(std::string_view text, std::size_t at)
+{
+    while (at > 0 && (IsDigit(text[at - 1]) || text[at - 1] == ',')) {
+        --at;
+    }
+    return at;
+}
+
 /// Length of a "x", "X" or "×" right after a number, or 0.
 std::size_t TimesSignAt(std::string_view text, std::size_t at)
 {
@@ -81,14 +105,24 @@ std::string SpeedSchedule::Text() const
     return text;
 }
 
-std::optional<SpeedSchedule> ParseSpeedSchedule(std::string_view text, std::string* why)
+std::optional<SpeedSchedule> ParseSpeedSchedule(std::string_view text, SpeedScheduleFault* fault)
 {
-    const auto fail = [why](std::string reason) -> std::optional<SpeedSchedule> {
-        if (why != nullptr) {
-            *why = std::move(reason);
+    const auto fail = [fault](SpeedScheduleFault::Kind kind, std::string_view piece) -> std::optional<SpeedSchedule> {
+        if (fault != nullptr) {
+            *fault = SpeedScheduleFault{kind, std::string(piece)};
         }
         return std::nullopt;
     };
+    // "0,6" in a text without any decimal point is a decimal comma, as many keyboards and locales
+    // write it; read as the speeds 0 and 6 it would only give a puzzling range message.
+    if (text.find('.') == std::string_view::npos) {
+        for (std::size_t at = 1; at + 1 < text.size(); ++at) {
+            if (text[at] == ',' && IsDigit(text[at - 1]) && IsDigit(text[at + 1])) {
+                const std::size_t begin = PieceStart(text, at - 1);
+                return fail(SpeedScheduleFault::Kind::DecimalComma, text.substr(begin, PieceEnd(text, at + 1) - begin));
+            }
+        }
+    }
     std::vector<double> speeds;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -97,29 +131,31 @@ std::optional<SpeedSchedule> ParseSpeedSchedule(std::string_view text, std::stri
             at += separator;
             continue;
         }
+        const std::string_view piece = text.substr(at, PieceEnd(text, at) - at);
         double speed = 0.0;
         const char* begin = text.data() + at;
         const auto [end, error] = std::from_chars(begin, text.data() + text.size(), speed);
         if (error != std::errc() || end == begin) {
-            return fail("语速只能写数字, 如 \"0.7, 0.85, 1.0\"");
+            return fail(SpeedScheduleFault::Kind::NotANumber, piece);
         }
         at += static_cast<std::size_t>(end - begin);
         at += TimesSignAt(text, at);
         std::size_t next = 0;
         if (at < text.size() && !IsSeparatorAt(text, at, next)) {
-            return fail("语速只能写数字, 如 \"0.7, 0.85, 1.0\"");
+            return fail(SpeedScheduleFault::Kind::NotANumber, piece);
         }
         speed = KeepTwoDecimals(speed);
         if (!std::isfinite(speed) || speed < kSlowestSpeed || speed > kFastestSpeed) {
-            return fail("语速须在 0.5 到 1.5 之间");
+            return fail(std::isfinite(speed) ? SpeedScheduleFault::Kind::OutOfRange : SpeedScheduleFault::Kind::NotANumber,
+                        piece);
         }
         speeds.push_back(speed);
         if (speeds.size() > kMaxScheduleSteps) {
-            return fail("语速最多 10 个");
+            return fail(SpeedScheduleFault::Kind::TooMany, {});
         }
     }
     if (speeds.empty()) {
-        return fail("请填写语速, 如 \"0.8\" 或 \"0.7, 0.85, 1.0\"");
+        return fail(SpeedScheduleFault::Kind::Empty, {});
     }
     return SpeedSchedule(std::move(speeds));
 }

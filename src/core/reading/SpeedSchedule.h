@@ -34,10 +34,26 @@ private:
     std::vector<double> m_speeds{1.0};
 };
 
+/// Why a typed schedule cannot be used, for the window to put into words.
+struct SpeedScheduleFault
+{
+    enum class Kind
+    {
+        Empty,        ///< no speed at all
+        NotANumber,   ///< `piece` is no number ("慢", "0.7abc")
+        DecimalComma, ///< `piece` writes a decimal comma ("0,6"), read as two speeds it would be wrong
+        OutOfRange,   ///< `piece` is outside 0.5 … 1.5
+        TooMany,      ///< more than kMaxScheduleSteps speeds
+    };
+    Kind kind = Kind::Empty;
+    /// The part of the text that cannot be used, as typed.
+    std::string piece;
+};
+
 /// Reads a typed schedule: speeds between 0.5 and 1.5 separated by commas (also "，"), blanks or
 /// "、", each optionally followed by "x" or "×". Speeds are kept to two decimals. On a mistake,
-/// returns nothing and says why in Chinese in `why`.
-std::optional<SpeedSchedule> ParseSpeedSchedule(std::string_view text, std::string* why = nullptr);
+/// returns nothing and says what it cannot use in `fault`.
+std::optional<SpeedSchedule> ParseSpeedSchedule(std::string_view text, SpeedScheduleFault* fault = nullptr);
 
 /// What the speed list offers: the single speeds 0.5 … 1.5 in steps of 0.1, then schedules that
 /// bring a hard sentence up to normal speed over the repetitions.
