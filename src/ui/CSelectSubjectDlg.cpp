@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CSelectSubjectDlg.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -86,6 +87,17 @@ void SetCount(QComboBox* box, int row,
     box->setItemData(row, QVariant(), Qt::ToolTipRole);
 }
 
+/// Keeps a line's room in the layout whether it shows or not, `lines` lines high: the controls
+/// below it must not move under the pointer when it comes and goes or its text grows.
+void ReserveLines(QLabel* label, int lines)
+{
+    label->setWordWrap(true);
+    label->setFixedHeight(label->fontMetrics().lineSpacing() * lines + 2);
+    QSizePolicy policy = label->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
+}
+
 } // namespace
 
 CSelectSubjectDlg::CSelectSubjectDlg(TopicSearchInput input, QWidget* parent)
@@ -122,11 +134,20 @@ CSelectSubjectDlg::CSelectSubjectDlg(TopicSearchInput input, QWidget* parent)
     m_parseLine->hide();
     m_mark = new QCheckBox(QStringLiteral("标志"), this);
     m_progress = new QProgressBar(this);
-    m_progress->setTextVisible(false);
+    m_progress->setTextVisible(true);
+    m_progress->setFormat(QStringLiteral("正在查找 %v/%m 课"));
+    QSizePolicy barPolicy = m_progress->sizePolicy();
+    barPolicy.setRetainSizeWhenHidden(true);
+    m_progress->setSizePolicy(barPolicy);
+    m_progress->hide();
     m_problemLine = new QLabel(this);
-    m_problemLine->setWordWrap(true);
     m_problemLine->setStyleSheet(QStringLiteral("color: #b00000"));
     m_problemLine->hide();
+    m_foundLine = new QLabel(this);
+    ReserveLines(m_countLine, 2);
+    ReserveLines(m_parseLine, 2);
+    ReserveLines(m_problemLine, 2);
+    ReserveLines(m_foundLine, 1);
     m_resultModel = new QStringListModel(this);
     m_results = new QListView(this);
     m_results->setModel(m_resultModel);
@@ -184,9 +205,14 @@ CSelectSubjectDlg::CSelectSubjectDlg(TopicSearchInput input, QWidget* parent)
     left->addWidget(topicGroup);
     left->addWidget(actionGroup);
     auto* resultsGroup = new QGroupBox(QStringLiteral("显示符合选项的文本"), this);
-    (new QVBoxLayout(resultsGroup))->addWidget(m_results);
+    auto* resultsColumn = new QVBoxLayout(resultsGroup);
+    resultsColumn->addWidget(m_results, 1);
+    resultsColumn->addWidget(m_foundLine);
+    auto* leftColumn = new QWidget(this);
+    left->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setLayout(left);
     auto* root = new QHBoxLayout(this);
-    root->addLayout(left, 0);
+    root->addWidget(leftColumn, 0);
     root->addWidget(resultsGroup, 1);
     resize(1000, 720);
 
@@ -219,6 +245,9 @@ CSelectSubjectDlg::CSelectSubjectDlg(TopicSearchInput input, QWidget* parent)
     }
     m_filling = false;
     m_mark->hide();
+    // The left column keeps the width it opens with: longer texts below wrap in their reserved
+    // lines instead of widening it, and the topic boxes stay where the pointer left them.
+    leftColumn->setFixedWidth(std::max(leftColumn->sizeHint().width(), 320));
 
     connect(m_parent, &QComboBox::currentIndexChanged, this, &CSelectSubjectDlg::OnParentChanged);
     connect(m_child, &QComboBox::currentIndexChanged, this, &CSelectSubjectDlg::OnChildChanged);
@@ -499,10 +528,13 @@ void CSelectSubjectDlg::RunSearch()
     }
     m_resultModel->setStringList({});
     m_problemLine->hide();
+    m_foundLine->setText(QStringLiteral("正在查找…"));
     m_found.clear();
     m_foundHighlights.clear();
-    m_progress->setRange(0, 1);
+    // Busy until the search knows how many lessons it walks.
+    m_progress->setRange(0, 0);
     m_progress->setValue(0);
+    m_progress->show();
     for (Button id : {kSearchButton, kConfirmButton, kConfirmAndReadAllButton}) {
         button(id)->setEnabled(false);
     }
@@ -539,6 +571,9 @@ void CSelectSubjectDlg::OnSearchDone(const SearchOutcome& outcome)
     m_problemLine->setText(QString::fromStdString(problems));
     m_problemLine->setToolTip(QString::fromStdString(grammar::JoinList(outcome.results.problems, '\n')));
     m_problemLine->setVisible(!problems.empty());
+    m_progress->hide();
+    m_foundLine->setText(m_found.empty() ? QStringLiteral("没有找到符合选项的句子")
+                                         : QStringLiteral("找到 %1 句").arg(m_found.size()));
     for (Button id : {kSearchButton, kConfirmButton, kConfirmAndReadAllButton}) {
         button(id)->setEnabled(true);
     }
@@ -552,6 +587,8 @@ void CSelectSubjectDlg::StopSearch()
     }
     // The search stops between two lesson folders, so this wait is short.
     m_search->Cancel();
+    m_progress->hide();
+    m_foundLine->clear();
     for (Button id : {kSearchButton, kConfirmButton, kConfirmAndReadAllButton}) {
         button(id)->setEnabled(true);
     }

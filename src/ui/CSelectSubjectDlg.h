@@ -75,7 +75,10 @@ public:
     QListView* resultsBox() const { return m_results; }
     /// The folders the last search could not read; hidden when it read them all.
     QLabel* problemLine() const { return m_problemLine; }
+    /// How far a search has got; hidden while none runs.
     QProgressBar* progress() const { return m_progress; }
+    /// How many sentences the last search found.
+    QLabel* foundLine() const { return m_foundLine; }
     QCheckBox* markBox() const { return m_mark; }
     /// How many sentences of the chosen books the chosen topic finds, or that they are being counted.
     QLabel* countLine() const { return m_countLine; }
@@ -158,6 +161,7 @@ private:
     QCheckBox* m_mark = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_problemLine = nullptr;
+    QLabel* m_foundLine = nullptr;
     QLabel* m_countLine = nullptr;
     QRadioButton* m_byRules = nullptr;
     QRadioButton* m_byParser = nullptr;

@@ -2,6 +2,7 @@
 #include "CSelectSubjectDlg.h"
 #include "CSelectTextDlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListView>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -377,6 +379,80 @@ TEST_F(LibraryFixture, TopicDialogSearchesByTheParserWhatTheRulesMissAndKeepsThe
               (QStringList{QStringLiteral("New Concept English Book 2\\Lesson 005 Fifth\\01 She has left.")}));
     QTest::mouseClick(dialog.button(ui::CSelectSubjectDlg::kConfirmButton), Qt::LeftButton);
     EXPECT_FALSE(dialog.isSearchByParser());
+}
+
+// What the learner points at stays put: counts, the parser's progress, a search and its
+// problems come and go in lines kept for them, and the left column keeps its width.
+TEST_F(LibraryFixture, TopicDialogKeepsItsControlsInPlaceAndSaysHowManySentencesItFound)
+{
+    ui::CSelectSubjectDlg dialog(Input(m_folder.path().string(), "", "时态+现在完成时"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const std::vector<std::pair<const char*, QWidget*>> watched = {
+        {"books", dialog.booksBox()},
+        {"parent topic", dialog.parentBox()},
+        {"child topic", dialog.childBox()},
+        {"grandchild topic", dialog.grandchildBox()},
+        {"by parser", dialog.byParserButton()},
+        {"search", dialog.button(ui::CSelectSubjectDlg::kSearchButton)},
+        {"confirm", dialog.button(ui::CSelectSubjectDlg::kConfirmAndReadAllButton)},
+        {"results", dialog.resultsBox()},
+    };
+    const auto places = [&] {
+        QApplication::processEvents();
+        std::vector<QRect> rects;
+        for (const auto& [name, widget] : watched) {
+            rects.emplace_back(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+        }
+        return rects;
+    };
+    const std::vector<QRect> opened = places();
+    const auto expectUnmoved = [&](const char* after) {
+        const std::vector<QRect> now = places();
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            EXPECT_EQ(now[i], opened[i]) << watched[i].first << " after " << after;
+        }
+    };
+    EXPECT_FALSE(dialog.progress()->isVisible()) << "no empty bar while nothing is searched";
+
+    QSignalSpy shown(&dialog, &ui::CSelectSubjectDlg::countsShown);
+    QListWidget* books = dialog.booksBox();
+    QTest::mouseClick(books->viewport(), Qt::LeftButton, {},
+                      books->visualItemRect(books->findItems(QStringLiteral("New Concept English Book 1"),
+                                                             Qt::MatchExactly)
+                                                .front())
+                          .center());
+    ASSERT_TRUE(shown.wait(20000));
+    EXPECT_TRUE(dialog.countLine()->isVisible());
+    expectUnmoved("choosing a book");
+
+    QSignalSpy ready(&dialog, &ui::CSelectSubjectDlg::parsesReady);
+    QTest::mouseClick(dialog.byParserButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.parseLine()->isVisible());
+    expectUnmoved("choosing the parser");
+    ASSERT_TRUE(ready.wait(60000));
+    expectUnmoved("the parser's end");
+
+    QSignalSpy finished(&dialog, &ui::CSelectSubjectDlg::searchFinished);
+    QTest::mouseClick(dialog.button(ui::CSelectSubjectDlg::kSearchButton), Qt::LeftButton);
+    EXPECT_TRUE(dialog.progress()->isVisible());
+    EXPECT_TRUE(dialog.progress()->isTextVisible());
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_FALSE(dialog.progress()->isVisible());
+    const int found = dialog.resultsBox()->model()->rowCount();
+    ASSERT_GT(found, 0);
+    EXPECT_EQ(dialog.foundLine()->text(), QStringLiteral("找到 %1 句").arg(found));
+    expectUnmoved("a search");
+
+    // Nothing found says so too.
+    dialog.allWordsEdit()->setText(QStringLiteral("zebra"));
+    QTest::mouseClick(dialog.button(ui::CSelectSubjectDlg::kSearchButton), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(dialog.resultsBox()->model()->rowCount(), 0);
+    EXPECT_EQ(dialog.foundLine()->text(), QStringLiteral("没有找到符合选项的句子"));
+
+    QTest::mouseClick(dialog.byRulesButton(), Qt::LeftButton);
+    expectUnmoved("going back to the rules");
 }
 
 TEST_F(LibraryFixture, TopicDialogExitDuringASearchLeavesNoResult)
