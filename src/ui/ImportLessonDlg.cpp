@@ -3,7 +3,10 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,12 +20,16 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "BackgroundTask.h"
 #include "EspeakSpeech.h"
 #include "MediaModule.h"
 #include "library/Library.h"
+#include "practice/WavFile.h"
+#include "reading/IMediaPlayer.h"
 
 namespace lectoria::ui {
 
@@ -46,9 +53,16 @@ QString FromUtf8(const std::string& text)
 
 } // namespace
 
+struct ImportLessonDlg::Sound
+{
+    std::string path;
+    import::PcmAudio audio;
+    std::string error;
+};
+
 ImportLessonDlg::ImportLessonDlg(std::string libraryRoot, const std::vector<std::string>& books,
-                                 const std::string& currentBook, QWidget* parent)
-    : QDialog(parent), m_libraryRoot(std::move(libraryRoot))
+                                 const std::string& currentBook, QWidget* parent, reading::IMediaPlayer* player)
+    : QDialog(parent), m_libraryRoot(std::move(libraryRoot)), m_player(player)
 {
     setWindowTitle(QStringLiteral("导入课文"));
 
@@ -124,7 +138,16 @@ ImportLessonDlg::ImportLessonDlg(std::string libraryRoot, const std::vector<std:
                                           QStringLiteral("句子"), QStringLiteral("注释")});
     m_preview->verticalHeader()->hide();
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_preview->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_preview->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The sentence and its note share the width and wrap, so a long note is read whole.
+    m_preview->setWordWrap(true);
+    for (int column = 0; column < 3; ++column) {
+        m_preview->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     m_preview->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    m_preview->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    m_preview->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_message = new QLabel(this);
     m_message->setWordWrap(true);
     m_progress = new QProgressBar(this);
@@ -132,16 +155,20 @@ ImportLessonDlg::ImportLessonDlg(std::string libraryRoot, const std::vector<std:
     m_progress->setValue(0);
 
     m_previewButton = new QPushButton(QStringLiteral("预览"), this);
+    m_playButton = new QPushButton(QStringLiteral("播放所选句"), this);
+    m_playButton->setToolTip(QStringLiteral("听一听预览中选中的句子 (也可双击该句)"));
+    m_playButton->setEnabled(false);
     m_importButton = new QPushButton(QStringLiteral("导入"), this);
     m_cancelButton = new QPushButton(QStringLiteral("取消导入"), this);
     m_closeButton = new QPushButton(QStringLiteral("关闭"), this);
-    for (QPushButton* button : {m_previewButton, m_importButton, m_cancelButton, m_closeButton}) {
+    for (QPushButton* button : {m_previewButton, m_playButton, m_importButton, m_cancelButton, m_closeButton}) {
         button->setAutoDefault(false);
     }
     m_cancelButton->setEnabled(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_progress, 1);
     buttons->addWidget(m_previewButton);
+    buttons->addWidget(m_playButton);
     buttons->addWidget(m_importButton);
     buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_closeButton);
@@ -160,6 +187,13 @@ ImportLessonDlg::ImportLessonDlg(std::string libraryRoot, const std::vector<std:
     resize(860, 620);
 
     connect(m_previewButton, &QPushButton::clicked, this, &ImportLessonDlg::Preview);
+    connect(m_playButton, &QPushButton::clicked, this, &ImportLessonDlg::PlayChosenSentence);
+    connect(m_preview, &QTableWidget::itemSelectionChanged, this,
+            [this] { m_playButton->setEnabled(m_preview->currentRow() >= 0 && m_worker == nullptr); });
+    connect(m_preview, &QTableWidget::cellDoubleClicked, this, [this] { PlayChosenSentence(); });
+    for (QLineEdit* edit : {m_audioEdit, m_timedEdit, m_textFileEdit}) {
+        connect(edit, &QLineEdit::editingFinished, this, [this] { SuggestTitle({}); });
+    }
     connect(m_importButton, &QPushButton::clicked, this, &ImportLessonDlg::StartImport);
     connect(m_cancelButton, &QPushButton::clicked, this, [this] {
         if (m_cancel) {
@@ -172,6 +206,7 @@ ImportLessonDlg::ImportLessonDlg(std::string libraryRoot, const std::vector<std:
 
 ImportLessonDlg::~ImportLessonDlg()
 {
+    StopSound();
     if (m_worker != nullptr) {
         *m_cancel = true;
         m_worker->wait();
@@ -203,6 +238,7 @@ void ImportLessonDlg::ChooseFile(QLineEdit* edit, const QString& filter)
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选择文件"), edit->text(), filter);
     if (!file.isEmpty()) {
         edit->setText(file);
+        SuggestTitle({});
     }
 }
 
@@ -214,7 +250,9 @@ void ImportLessonDlg::Preview()
         return;
     }
     const import::ImportResult preview = import::PreviewImport(wanted);
+    SuggestTitle(preview.sourceTitle);
     m_preview->setRowCount(0);
+    m_previewed = preview.sentences;
     if (!preview.ok()) {
         m_message->setText(FromUtf8(import::ImportErrorMessageZh(preview)));
         return;
@@ -225,10 +263,13 @@ void ImportLessonDlg::Preview()
         const QString cells[] = {QString::number(sentence.number), TimeText(sentence.startMs), TimeText(sentence.endMs),
                                  FromUtf8(library::SentenceText(sentence.title)), FromUtf8(sentence.note)};
         for (int column = 0; column < 5; ++column) {
-            m_preview->setItem(row, column, new QTableWidgetItem(cells[column]));
+            auto* cell = new QTableWidgetItem(cells[column]);
+            if (column >= 3) {
+                cell->setToolTip(cells[column]);
+            }
+            m_preview->setItem(row, column, cell);
         }
     }
-    m_preview->resizeColumnToContents(0);
     QString message = QStringLiteral("共 %1 句").arg(preview.sentences.size());
     if (!preview.skipped.empty()) {
         message += QStringLiteral("，跳过 %1 条:").arg(preview.skipped.size());
@@ -246,12 +287,13 @@ void ImportLessonDlg::StartImport()
     if (m_worker != nullptr) {
         return;
     }
+    // The preview also proposes the title the source names.
+    Preview();
     const import::ImportRequest wanted = request();
     if (wanted.title.empty() || wanted.book.empty()) {
         m_message->setText(QStringLiteral("请选择课本并输入课文标题。"));
         return;
     }
-    Preview();
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     SetBusy(true);
     m_progress->setRange(0, 1);
@@ -304,6 +346,7 @@ void ImportLessonDlg::SetBusy(bool busy)
                                          m_previewButton, m_importButton, m_closeButton}) {
         widget->setEnabled(!busy);
     }
+    m_playButton->setEnabled(!busy && m_preview->currentRow() >= 0);
     m_cancelButton->setEnabled(busy);
 }
 
@@ -315,6 +358,153 @@ void ImportLessonDlg::reject()
         return;
     }
     QDialog::reject();
+}
+
+void ImportLessonDlg::done(int result)
+{
+    StopSound();
+    QDialog::done(result);
+}
+
+void ImportLessonDlg::SuggestTitle(const std::string& sourceTitle)
+{
+    QString suggestion = FromUtf8(sourceTitle).trimmed();
+    if (suggestion.isEmpty()) {
+        const QString timed = m_timedEdit->text().trimmed();
+        const QString file = m_audioSource->isChecked() ? (timed.isEmpty() ? m_audioEdit->text().trimmed() : timed)
+                                                        : m_textFileEdit->text().trimmed();
+        suggestion = file.isEmpty() ? QString() : QFileInfo(file).completeBaseName().trimmed();
+    }
+    const QString typed = m_titleEdit->text().trimmed();
+    if (suggestion.isEmpty() || (!typed.isEmpty() && typed != m_suggestedTitle)) {
+        return;
+    }
+    m_titleEdit->setText(suggestion);
+    m_suggestedTitle = suggestion;
+}
+
+reading::IMediaPlayer* ImportLessonDlg::player()
+{
+    if (m_player == nullptr) {
+        m_ownPlayer = platform::Media().CreatePlayer();
+        m_player = m_ownPlayer.get();
+    }
+    return m_player;
+}
+
+void ImportLessonDlg::PlayChosenSentence()
+{
+    const int row = m_preview->currentRow();
+    if (row < 0 || row >= static_cast<int>(m_previewed.size())) {
+        m_message->setText(QStringLiteral("请先预览, 再在表中选择一句。"));
+        return;
+    }
+    const import::ImportedSentence& sentence = m_previewed[static_cast<std::size_t>(row)];
+    if (!m_audioSource->isChecked()) {
+        // A text becomes speech only when imported: the sentence is spoken as it will be.
+        const platform::ImportTools tools = platform::Media().CreateImportTools();
+        import::PcmAudio spoken;
+        import::MediaStatus status =
+            tools.speech->SelectVoice(m_voiceBox->currentText().trimmed().toStdString(), m_wpmBox->value());
+        if (status.ok()) {
+            status = tools.speech->Speak(library::SentenceText(sentence.title), spoken);
+        }
+        if (!status.ok()) {
+            m_message->setText(QStringLiteral("无法朗读这一句: %1").arg(FromUtf8(status.error)));
+            emit sentencePlayed(QString());
+            return;
+        }
+        PlaySound(spoken);
+        return;
+    }
+    const std::string audioPath = m_audioEdit->text().trimmed().toStdString();
+    if (audioPath.empty()) {
+        m_message->setText(QStringLiteral("请选择音频或视频文件。"));
+        emit sentencePlayed(QString());
+        return;
+    }
+    if (!m_sound || m_sound->path != audioPath) {
+        // The whole file is decoded once, in the background; later sentences are cut from it.
+        auto sound = std::make_shared<Sound>();
+        sound->path = audioPath;
+        m_sound.reset();
+        m_playButton->setEnabled(false);
+        m_message->setText(QStringLiteral("正在读取音频…"));
+        auto* decoding = new BackgroundTask(this);
+        connect(decoding, &BackgroundTask::finished, this, [this, sound, decoding] {
+            decoding->deleteLater();
+            m_sound = sound;
+            m_playButton->setEnabled(m_preview->currentRow() >= 0 && m_worker == nullptr);
+            m_message->clear();
+            PlayChosenSentence();
+        });
+        decoding->Start([sound](const BackgroundTask::Progress&, const std::atomic<bool>& cancel) {
+            const platform::ImportTools tools = platform::Media().CreateImportTools();
+            const import::MediaStatus status = tools.decoder->Decode(sound->path, sound->audio, &cancel);
+            if (!status.ok()) {
+                sound->error = status.error;
+            }
+            return true;
+        });
+        return;
+    }
+    if (!m_sound->error.empty()) {
+        m_message->setText(QStringLiteral("无法读取音频: %1").arg(FromUtf8(m_sound->error)));
+        emit sentencePlayed(QString());
+        return;
+    }
+    // An LRC cue runs to the next one, the last to the end of the audio.
+    const import::PcmAudio& audio = m_sound->audio;
+    std::int64_t endMs = sentence.endMs;
+    if (endMs < 0) {
+        endMs = static_cast<std::size_t>(row) + 1 < m_previewed.size()
+                    ? m_previewed[static_cast<std::size_t>(row) + 1].startMs
+                    : audio.MsOf(audio.samples.size());
+    }
+    import::PcmAudio part;
+    part.sampleRate = audio.sampleRate;
+    const std::size_t from = audio.IndexOf(sentence.startMs);
+    const std::size_t to = std::max(from, audio.IndexOf(endMs));
+    part.samples.assign(audio.samples.begin() + static_cast<std::ptrdiff_t>(from),
+                        audio.samples.begin() + static_cast<std::ptrdiff_t>(to));
+    if (part.samples.empty()) {
+        m_message->setText(QStringLiteral("这一句在音频中没有声音 (超出了音频的长度)。"));
+        emit sentencePlayed(QString());
+        return;
+    }
+    PlaySound(part);
+}
+
+void ImportLessonDlg::PlaySound(const import::PcmAudio& sound)
+{
+    StopSound();
+    if (!m_soundDir) {
+        m_soundDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lectoria-preview-XXXXXX"));
+    }
+    // A new name each time: the player starts a file it already holds from its start anyway, but
+    // a file being rewritten under it could be read half written.
+    const QString path = m_soundDir->filePath(QStringLiteral("sentence-%1.wav").arg(++m_soundFiles));
+    QFile file(path);
+    const QByteArray bytes = practice::WavBytes(sound);
+    if (!m_soundDir->isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !file.flush()) {
+        m_message->setText(QStringLiteral("无法准备这一句的声音: %1").arg(file.errorString()));
+        emit sentencePlayed(QString());
+        return;
+    }
+    file.close();
+    reading::IMediaPlayer* sentencePlayer = player();
+    sentencePlayer->SetAutoStart(true);
+    sentencePlayer->SetPlayCount(1);
+    sentencePlayer->Open(path.toStdString());
+    emit sentencePlayed(path);
+}
+
+void ImportLessonDlg::StopSound()
+{
+    if (m_player != nullptr && m_soundFiles > 0) {
+        m_player->Stop();
+    }
 }
 
 } // namespace lectoria::ui

@@ -222,6 +222,10 @@ void LessonOpener::ImportLesson()
         return;
     }
     SaveNotes();
+    // The dialog can play its preview's sentences, which must not sound over the reading.
+    if (m_parts.reading->loop().isReading()) {
+        m_parts.reading->loop().PauseReading();
+    }
     std::string root = library::LibraryRootOf(m_settings.strFullPath);
     if (root.empty()) {
         root = library::UserLibraryDirectory();

@@ -95,6 +95,32 @@ TEST(TimedText, LrcTagsOffsetsMetadataAndTranslations)
     EXPECT_EQ(ParseLrc("[offset:-250]\n[00:01.00]Later.").cues.front().startMs, 1250);
 }
 
+TEST(TimedText, TheLrcTitleTagNamesTheLesson)
+{
+    const struct
+    {
+        const char* file;
+        const char* title;
+    } cases[] = {
+        {"[ti:Morning]\n[00:01.00]Hi.", "Morning"},
+        {"[TI:  Excuse me! ]\n[00:01.00]Excuse me!", "Excuse me!"},
+        {"[ti:]\n[ti:Second try]\n[00:01.00]Hi.", "Second try"},
+        {"[ti:First]\n[ti:Second]\n[00:01.00]Hi.", "First"},
+        {"[ti:æ©ä¸å¥½ Good morning]\r\n[00:01.00]Hi.", "æ©ä¸å¥½ Good morning"},
+        {"[ar:Someone]\n[al:An album]\n[00:01.00]Hi.", ""},
+        {"[tit:Not a title]\n[00:01.00]Hi.", ""},
+        {"[00:01.00]Hi.", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const TimedText lrc = ParseLrc(c.file);
+        EXPECT_EQ(lrc.title, c.title);
+        EXPECT_EQ(lrc.cues.size(), 1u) << "a title is no cue";
+    }
+    EXPECT_EQ(ParseTimedText("1\n00:00:01,000 --> 00:00:02,000\n[ti:x] Hi.\n", "a.srt").title, "")
+        << "only LRC files name themselves";
+}
+
 TEST(TimedText, SrtBlocksWithMarkupAndTwoLanguages)
 {
     const TimedText srt = ParseSrt("1\r\n00:00:01,000 --> 00:00:03,500\r\n<i>Hello</i> there.\r\n你好。\r\n\r\n"

@@ -53,6 +53,7 @@ ImportResult ReadSentences(const ImportRequest& request, std::int64_t durationMs
             return Failure(ImportError::NoSentences, request.timedTextPath,
                            request.timedTextPath + ": no timed cues found (expected LRC, SRT or WebVTT)");
         }
+        result.sourceTitle = timed.title;
         CuePlan plan = PlanCues(timed, durationMs);
         planned = std::move(plan.sentences);
         result.skipped = std::move(plan.skipped);

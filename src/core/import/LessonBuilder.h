@@ -67,6 +67,8 @@ struct ImportResult
     std::string file;   ///< the file or folder the failure concerns
     std::string reason; ///< English detail
     std::string lessonPath;
+    /// The title the source names for itself (an LRC file's [ti:]); empty when none.
+    std::string sourceTitle;
     std::vector<ImportedSentence> sentences;
     std::vector<SkippedCue> skipped;
 

@@ -321,6 +321,10 @@ TimedText ParseLrc(std::string_view text)
                 if (const auto number = ReadNumber(value, i); number && i == value.size()) {
                     offset = negative ? -*number : *number;
                 }
+            } else if (Lower(tag.substr(0, 3)) == "ti:") {
+                if (out.title.empty()) {
+                    out.title = StripAngleTags(Trim(tag.substr(3)));
+                }
             } else if (LooksLikeTime(tag)) {
                 badTime = tag;
             }

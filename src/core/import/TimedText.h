@@ -36,12 +36,15 @@ struct BadTimeCue
 struct TimedText
 {
     TimedTextFormat format = TimedTextFormat::Lrc;
+    /// The file's own title (LRC's [ti:] tag), trimmed; empty when it names none.
+    std::string title;
     std::vector<Cue> cues;
     std::vector<BadTimeCue> badTimes;
 };
 
 /// LRC: one or more [mm:ss.xx] tags before each line's text, [offset:+/-ms] moving every tag
-/// (a positive offset shows the text sooner), other [tag:value] lines ignored. A line whose time
+/// (a positive offset shows the text sooner), the first non-empty [ti:] the title, other
+/// [tag:value] lines ignored. A line whose time
 /// tag equals the previous line's belongs to the same cue (the usual bilingual layout).
 TimedText ParseLrc(std::string_view text);
 
