@@ -296,7 +296,9 @@ TEST(ParseCache, EntriesOfRemovedFilesGoWhenAskedForOrAsOthersAreWritten)
 }
 
 /// Answers like CountingParser, and tells whether two of its parses were ever under way at once:
-/// each parse waits a while for another to begin.
+/// each parse waits a while for another to begin. A parser that allows it waits as long as a
+/// loaded machine may take to start the other thread (the wait ends as soon as it arrives); one
+/// that does not can never see an overlap, so a short wait only keeps the test quick.
 class OverlapParser : public IParser
 {
 public:
@@ -306,7 +308,7 @@ public:
         std::unique_lock lock(m_mutex);
         ++m_inside;
         m_changed.notify_all();
-        m_changed.wait_for(lock, std::chrono::milliseconds(m_concurrent ? 5000 : 300), [this] { return m_inside > 1; });
+        m_changed.wait_for(lock, std::chrono::milliseconds(m_concurrent ? 60000 : 300), [this] { return m_inside > 1; });
         overlapped = overlapped || m_inside > 1;
         --m_inside;
         ParseResult result;
