@@ -59,6 +59,15 @@ CParlivoDlg::CParlivoDlg(const MainWindowOptions& options, QWidget* parent)
     : QWidget(parent), m_profile(*options.profile),
       m_settings(settings::LoadSettings(*options.profile, WindowColours::ButtonFace()))
 {
+    m_session.Restore(m_settings);
+    // The profile's fields of what is being read follow the session, so that the settings always
+    // read as the profile would be written.
+    m_session.Listen([this](const reading::ReadingSession::Notice& notice) {
+        using Change = reading::ReadingSession::Change;
+        if (notice.change == Change::Source || notice.change == Change::Position) {
+            m_session.WriteTo(m_settings);
+        }
+    });
     EnableQuickToolTips();
     setWindowTitle(QStringLiteral("Lectoria"));
     setWindowIcon(ProgramIcon());
@@ -94,7 +103,7 @@ CParlivoDlg::CParlivoDlg(const MainWindowOptions& options, QWidget* parent)
         buttons.push_back(m_shadowButton);
         return buttons;
     };
-    m_colours = new WindowColours(m_settings, coloured, this);
+    m_colours = new WindowColours(m_settings, PreferenceChanger(), coloured, this);
     m_colours->Apply();
     connect(m_colours, &WindowColours::statusColorsChanged, this, [this] { m_reading->RefreshStatusLine(); });
 
@@ -118,7 +127,7 @@ CParlivoDlg::CParlivoDlg(const MainWindowOptions& options, QWidget* parent)
     placed.currentPane = m_currentPane;
     placed.grammarPane = m_grammarPane;
     placed.progress = m_restoreProgress;
-    m_arranger = new PaneArranger(m_settings, placed, *m_volume, this);
+    m_arranger = new PaneArranger(m_settings, PreferenceChanger(), placed, *m_volume, this);
     connect(m_arranger, &PaneArranger::laidOut, this, [this] {
         if (!m_arranger->state().isFullScreen) {
             m_colours->RestyleButtons();
@@ -152,7 +161,7 @@ CParlivoDlg::CParlivoDlg(const MainWindowOptions& options, QWidget* parent)
     opening.notes = m_notes;
     opening.dialogParent = this;
     opening.runners = this;
-    m_opener = new LessonOpener(m_settings, opening, this);
+    m_opener = new LessonOpener(m_settings, PreferenceChanger(), opening, this);
     WordLookupParts lookup;
     lookup.currentPane = m_currentPane;
     lookup.wholePane = m_wholePane;
@@ -179,7 +188,7 @@ CParlivoDlg::CParlivoDlg(const MainWindowOptions& options, QWidget* parent)
         picture.background = colour(colors[settings::kCurrentBackground]);
         return picture;
     };
-    m_practice = new SpeakingPractice(m_settings, practice, this);
+    m_practice = new SpeakingPractice(m_settings, PreferenceChanger(), practice, this);
     connect(m_titleBar, &TitleBar::helpRequested, this, &CParlivoDlg::ShowHelp);
     connect(m_titleBar, &TitleBar::systemMenuRequested, this, [this](QPoint globalPos) {
         QMenu* menu = m_commands->CreateSystemMenu(this);
@@ -224,6 +233,16 @@ CParlivoDlg::~CParlivoDlg()
     // The list listens to the session, which goes before the window's children do.
     delete m_sentenceList;
     m_sentenceList = nullptr;
+}
+
+void CParlivoDlg::ChangePreferences(const std::function<void(settings::Settings&)>& change)
+{
+    change(m_settings);
+}
+
+ui::ChangePreferences CParlivoDlg::PreferenceChanger()
+{
+    return [this](const std::function<void(settings::Settings&)>& change) { ChangePreferences(change); };
 }
 
 bool CParlivoDlg::SaveProfile()
@@ -346,12 +365,14 @@ void CParlivoDlg::FillDropDownLists()
     m_intervalList->setCurrentIndex(m_settings.nDuration);
     connect(m_repeatList, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) {
-            m_settings.nRepeatPlayNum = m_repeatList->itemText(index).toInt();
+            ChangePreferences([repeat = m_repeatList->itemText(index).toInt()](settings::Settings& preferences) {
+                preferences.nRepeatPlayNum = repeat;
+            });
         }
     });
     connect(m_intervalList, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) {
-            m_settings.nDuration = index;
+            ChangePreferences([index](settings::Settings& preferences) { preferences.nDuration = index; });
         }
     });
 }

@@ -76,6 +76,7 @@ public:
     explicit CParlivoDlg(const MainWindowOptions& options, QWidget* parent = nullptr);
     ~CParlivoDlg() override;
 
+    /// The preferences, and what is being read as the profile keeps it.
     const settings::Settings& settings() const { return m_settings; }
     /// What is being read: the playlist, the rows chosen and where reading stands.
     const reading::ReadingSession& session() const { return m_session; }
@@ -141,7 +142,7 @@ public:
     void ImportLesson();
     void OpenTopic() override;
     void ShowHelp() override;
-    bool IsTopicMode() const override { return m_settings.isSelectSubject; }
+    bool IsTopicMode() const override { return m_session.isTopic(); }
     void ReloadLesson() override;
 
 protected:
@@ -167,6 +168,10 @@ private:
     bool PrepareToClose();
     /// Writes every setting to the profile; false when the profile could not be written.
     bool SaveProfile();
+    /// The one place a preference changes: the parts of the window read the settings, and hand
+    /// their changes here.
+    void ChangePreferences(const std::function<void(settings::Settings&)>& change);
+    ui::ChangePreferences PreferenceChanger();
 
     void ShowLargePaneMenu(const QPoint& globalPos);
     /// "语法分析" of the sentence being read.

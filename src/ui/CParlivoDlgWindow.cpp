@@ -44,15 +44,15 @@ void CParlivoDlg::OpenLibrary(const MainWindowOptions& options)
     if (root.back() != library::kPathSeparator) {
         root += library::kPathSeparator;
     }
-    const bool firstStart = m_settings.strFullPath.empty();
-    if (firstStart || (options.libraryChosen && library::LibraryRootOf(m_settings.strFullPath) != root)) {
-        m_settings.strFullPath = root + library::NativeRelativePath(library::kDefaultLesson);
+    const bool firstStart = m_session.lessonPath().empty();
+    if (firstStart || (options.libraryChosen && library::LibraryRootOf(m_session.lessonPath()) != root)) {
+        m_session.SetLessonPath(root + library::NativeRelativePath(library::kDefaultLesson));
     }
     // Only a library the program makes itself gets the demo lessons: the user's own library on a
     // first start, or a folder `--library` names that does not exist yet. A library that is
     // already there is the user's and stays as it is, and so does one a saved profile names.
     std::error_code error;
-    const bool inUse = library::LibraryRootOf(m_settings.strFullPath) == root;
+    const bool inUse = library::LibraryRootOf(m_session.lessonPath()) == root;
     const bool newFolder = !std::filesystem::exists(library::FileSystemPath(root), error);
     const bool ownLibrary = options.libraryRoot.empty() && firstStart;
     if (options.demoLibrary.empty() || !inUse || !(newFolder || ownLibrary)) {
@@ -91,7 +91,7 @@ bool CParlivoDlg::OpenAnotherLibrary(std::string root, const std::string& demoLi
     if (root.empty() || root.back() != library::kPathSeparator) {
         root += library::kPathSeparator;
     }
-    if (library::LibraryRootOf(m_settings.strFullPath) == root) {
+    if (library::LibraryRootOf(m_session.lessonPath()) == root) {
         return true;
     }
     // The notes typed so far belong to the lesson open now.
@@ -102,7 +102,7 @@ bool CParlivoDlg::OpenAnotherLibrary(std::string root, const std::string& demoLi
     options.demoLibrary = demoLibrary;
     OpenLibrary(options);
     SweepStagingFolders();
-    m_opener->OpenLessonFolder(m_settings.strFullPath);
+    m_opener->OpenLessonFolder(m_session.lessonPath());
     return true;
 }
 
@@ -111,7 +111,7 @@ void CParlivoDlg::SweepStagingFolders()
     // An import killed with the window (or from the command line) left its half-built lesson
     // in a hidden folder; the folders of ended processes go, on a pool thread, as the window
     // would wait for a large library's book folders otherwise.
-    const std::string root = library::LibraryRootOf(m_settings.strFullPath);
+    const std::string root = library::LibraryRootOf(m_session.lessonPath());
     if (!root.empty()) {
         QThreadPool::globalInstance()->start([root] { import::RemoveStaleStagedLessonsInLibrary(root); });
     }

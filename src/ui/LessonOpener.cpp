@@ -21,8 +21,10 @@
 
 namespace lectoria::ui {
 
-LessonOpener::LessonOpener(settings::Settings& settings, const Parts& parts, QObject* parent)
-    : QObject(parent), m_settings(settings), m_parts(parts)
+LessonOpener::LessonOpener(const settings::Settings& settings, ChangePreferences changePreferences, const Parts& parts,
+                           QObject* parent)
+    : QObject(parent), m_settings(settings), m_changePreferences(std::move(changePreferences)),
+      m_session(*parts.session), m_parts(parts)
 {}
 
 LessonOpener::~LessonOpener()
@@ -39,9 +41,7 @@ bool LessonOpener::restoring() const
 void LessonOpener::SwitchToLesson(const std::string& lessonPath)
 {
     m_parts.reading->loop().StopReading();
-    m_settings.nNowPlayNum = 1;
-    m_settings.strFullPath = lessonPath;
-    m_settings.isSelectSubject = false;
+    m_session.OpenLesson(lessonPath);
     // Whatever was typed while the dialog ran belongs to the old list's notes.
     SaveNotes();
     FillLessonList();
@@ -57,19 +57,19 @@ void LessonOpener::FillLessonList()
     ReloadLesson();
     // The notes themselves are read when a sentence is shown; a lesson without a note file gets
     // one now, as opening a text always did.
-    m_parts.notes->store().Lesson(m_settings.strFullPath).CreateIfMissing(m_parts.session->sentenceCount());
+    m_parts.notes->store().Lesson(m_session.lessonPath()).CreateIfMissing(m_session.sentenceCount());
 }
 
 void LessonOpener::FillTopicResults(const std::vector<std::string>& items, const std::vector<std::string>& highlights)
 {
     m_parts.reading->SetListProblem(std::string());
-    m_parts.session->SetSentences(reading::TopicResultSentences(items, highlights));
+    m_session.SetSentences(reading::TopicResultSentences(items, highlights));
 }
 
 void LessonOpener::ReloadLesson()
 {
-    const library::FolderListing lesson = library::ListLesson(m_settings.strFullPath);
-    m_parts.session->SetSentences(reading::LessonSentences(lesson.names));
+    const library::FolderListing lesson = library::ListLesson(m_session.lessonPath());
+    m_session.SetSentences(reading::LessonSentences(lesson.names));
     m_parts.reading->SetListProblem(lesson.error);
 }
 
@@ -85,8 +85,8 @@ void LessonOpener::RestoreLastState()
         return;
     }
     m_restored = true;
-    if (!m_settings.isSelectSubject) {
-        if (!m_settings.strFullPath.empty()) {
+    if (!m_session.isTopic()) {
+        if (!m_session.lessonPath().empty()) {
             FillLessonList();
         }
         FinishRestore(true);
@@ -98,11 +98,11 @@ void LessonOpener::RestoreLastState()
     m_parts.progress->setValue(0);
     m_parts.progress->show();
     search::SearchRequest request;
-    request.strFullPath = m_settings.strFullPath;
-    request.strSubjectBook = m_settings.strSubjectBook;
-    request.allText = search::AllOfText(m_settings.strSubjectWord);
-    request.anyText = search::AnyOfText(m_settings.strSubjectWord);
-    request.strSubjectGrammar = m_settings.strSubjectGrammar;
+    request.strFullPath = m_session.lessonPath();
+    request.strSubjectBook = m_session.topic().book;
+    request.allText = search::AllOfText(m_session.topic().word);
+    request.anyText = search::AnyOfText(m_session.topic().word);
+    request.strSubjectGrammar = m_session.topic().grammar;
     m_restoreSearch = new SearchWorker(this);
     connect(m_restoreSearch, &SearchWorker::progress, this, [this](int done, int total) {
         m_parts.progress->setRange(0, total);
@@ -113,9 +113,8 @@ void LessonOpener::RestoreLastState()
         m_restoreSearch = nullptr;
         // A book or lesson gone since last time still lets the rest be read, but the user is told.
         FillTopicResults(outcome.results.Items(), outcome.results.Highlights());
-        m_parts.reading->SetListProblem(outcome.parserProblem.empty()
-                                            ? search::ProblemSummary(outcome.results.problems)
-                                            : outcome.parserProblem);
+        m_parts.reading->SetListProblem(outcome.parserProblem.empty() ? search::ProblemSummary(outcome.results.problems)
+                                                                      : outcome.parserProblem);
         FinishRestore(true);
     });
     m_restoreSearch->Start(request, nullptr, m_settings.isSearchByParser);
@@ -136,8 +135,8 @@ void LessonOpener::OpenText()
         return;
     }
     SaveNotes();
-    CSelectTextDlg dialog(m_settings.strFullPath,
-                          library::LibraryBookList(library::LibraryRootOf(m_settings.strFullPath)),
+    CSelectTextDlg dialog(m_session.lessonPath(),
+                          library::LibraryBookList(library::LibraryRootOf(m_session.lessonPath())),
                           m_parts.dialogParent);
     const bool confirmed =
         m_parts.runners->runTextDialog ? m_parts.runners->runTextDialog(dialog) : dialog.exec() == QDialog::Accepted;
@@ -174,11 +173,11 @@ void LessonOpener::OpenTopicFrom(const std::function<void(TopicSearchInput&)>& p
     }
     SaveNotes();
     TopicSearchInput input;
-    input.strFullPath = m_settings.strFullPath;
-    input.bookList = library::LibraryBookList(library::LibraryRootOf(m_settings.strFullPath));
-    input.strSubjectBook = m_settings.strSubjectBook;
-    input.strSubjectWord = m_settings.strSubjectWord;
-    input.strSubjectGrammar = m_settings.strSubjectGrammar;
+    input.strFullPath = m_session.lessonPath();
+    input.bookList = library::LibraryBookList(library::LibraryRootOf(m_session.lessonPath()));
+    input.strSubjectBook = m_session.topic().book;
+    input.strSubjectWord = m_session.topic().word;
+    input.strSubjectGrammar = m_session.topic().grammar;
     input.isSearchByParser = m_settings.isSearchByParser;
     if (preset) {
         preset(input);
@@ -190,12 +189,9 @@ void LessonOpener::OpenTopicFrom(const std::function<void(TopicSearchInput&)>& p
         return;
     }
     m_parts.reading->loop().StopReading();
-    m_settings.nNowPlayNum = 1;
-    m_settings.isSelectSubject = true;
-    m_settings.strSubjectWord = dialog.strSubjectWord();
-    m_settings.strSubjectBook = dialog.strSubjectBook();
-    m_settings.strSubjectGrammar = dialog.strSubjectGrammar();
-    m_settings.isSearchByParser = dialog.isSearchByParser();
+    m_session.OpenTopic({dialog.strSubjectWord(), dialog.strSubjectBook(), dialog.strSubjectGrammar()});
+    m_changePreferences(
+        [byParser = dialog.isSearchByParser()](settings::Settings& settings) { settings.isSearchByParser = byParser; });
     SaveNotes();
     FillTopicResults(dialog.resultItems(), dialog.highlightWords());
     if (dialog.selectAndRead()) {
@@ -211,8 +207,8 @@ void LessonOpener::OpenTopicWithWord(const QString& word)
         QMessageBox::information(m_parts.dialogParent, QStringLiteral("Lectoria"), QStringLiteral("请选择一个单词!"));
         return;
     }
-    m_settings.strSubjectWord = grammar::ToLowerAscii(word.toStdString()) + "+";
-    m_settings.strSubjectGrammar = settings::kDefaultSubjectGrammar;
+    m_session.SetTopic(
+        {grammar::ToLowerAscii(word.toStdString()) + "+", m_session.topic().book, settings::kDefaultSubjectGrammar});
     OpenTopic();
 }
 
@@ -226,12 +222,12 @@ void LessonOpener::ImportLesson()
     if (m_parts.reading->loop().isReading()) {
         m_parts.reading->loop().PauseReading();
     }
-    std::string root = library::LibraryRootOf(m_settings.strFullPath);
+    std::string root = library::LibraryRootOf(m_session.lessonPath());
     if (root.empty()) {
         root = library::UserLibraryDirectory();
     }
     ImportLessonDlg dialog(root, library::LibraryBookNames(root),
-                           m_settings.isSelectSubject ? std::string() : library::BookNameOf(m_settings.strFullPath),
+                           m_session.isTopic() ? std::string() : library::BookNameOf(m_session.lessonPath()),
                            m_parts.dialogParent);
     const bool imported = m_parts.runners->runImportDialog ? m_parts.runners->runImportDialog(dialog)
                                                            : dialog.exec() == QDialog::Accepted;
@@ -255,7 +251,7 @@ void LessonOpener::AnalyseSentence(const QString& sentence)
     // The chosen topic alone, judged the way it was found: topic words left from the last search
     // would hide what it shows. Without books chosen yet, the sentence's own book is a start.
     OpenTopicFrom([topic = dialog.chosenTopic(), byParser = dialog.chosenByParser(),
-                   book = library::BookNameOf(m_settings.strFullPath)](TopicSearchInput& input) {
+                   book = library::BookNameOf(m_session.lessonPath())](TopicSearchInput& input) {
         input.strSubjectWord.assign(1, '+');
         input.strSubjectGrammar = topic;
         input.isSearchByParser = byParser;

@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include "Preferences.h"
 #include "settings/Settings.h"
 
 namespace lectoria::reading {
@@ -55,7 +56,10 @@ public:
         QWidget* dialogParent = nullptr;
         const DialogRunners* runners = nullptr;
     };
-    LessonOpener(settings::Settings& settings, const Parts& parts, QObject* parent = nullptr);
+    /// The lesson, the topic search and the list go to the session; a preference the topic dialog
+    /// changes goes through `changePreferences`.
+    LessonOpener(const settings::Settings& settings, ChangePreferences changePreferences, const Parts& parts,
+                 QObject* parent = nullptr);
     /// A restore still searching stops here; its outcome must not reach a window being taken down.
     ~LessonOpener() override;
 
@@ -91,7 +95,9 @@ private:
     /// Writes the notes before the list changes hands.
     void SaveNotes();
 
-    settings::Settings& m_settings;
+    const settings::Settings& m_settings;
+    ChangePreferences m_changePreferences;
+    reading::ReadingSession& m_session;
     Parts m_parts;
     bool m_restored = false;
     SearchWorker* m_restoreSearch = nullptr;

@@ -27,9 +27,10 @@ void Place(QWidget* widget, const QRect& rect, bool shown)
 
 } // namespace
 
-PaneArranger::PaneArranger(settings::Settings& settings, const ClientControls& controls, IVolume& volume,
-                           QObject* parent)
-    : QObject(parent), m_settings(settings), m_controls(controls), m_volume(volume)
+PaneArranger::PaneArranger(const settings::Settings& settings, ChangePreferences changePreferences,
+                           const ClientControls& controls, IVolume& volume, QObject* parent)
+    : QObject(parent), m_settings(settings), m_changePreferences(std::move(changePreferences)), m_controls(controls),
+      m_volume(volume)
 {}
 
 PaneState PaneArranger::state() const
@@ -43,7 +44,8 @@ PaneState PaneArranger::state() const
 void PaneArranger::Keep(const PaneState& state)
 {
     m_flags = state;
-    static_cast<settings::PaneScales&>(m_settings) = state;
+    m_changePreferences(
+        [&](settings::Settings& preferences) { static_cast<settings::PaneScales&>(preferences) = state; });
 }
 
 bool PaneArranger::ToggleByDoubleClick(const QWidget* viewport)

@@ -9,6 +9,7 @@
 
 #include "PaneLayout.h"
 #include "WindowCommands.h"
+#include "Preferences.h"
 #include "settings/Settings.h"
 
 class QComboBox;
@@ -58,8 +59,8 @@ class PaneArranger : public QObject
     Q_OBJECT
 
 public:
-    PaneArranger(settings::Settings& settings, const ClientControls& controls, IVolume& volume,
-                 QObject* parent = nullptr);
+    PaneArranger(const settings::Settings& settings, ChangePreferences changePreferences,
+                 const ClientControls& controls, IVolume& volume, QObject* parent = nullptr);
 
     /// The flags with the proportions as the settings keep them.
     PaneState state() const;
@@ -91,7 +92,8 @@ private:
     /// Keeps what a toggle or a drop changed: the flags here, the proportions in the settings.
     void Keep(const PaneState& state);
 
-    settings::Settings& m_settings;
+    const settings::Settings& m_settings;
+    ChangePreferences m_changePreferences;
     ClientControls m_controls;
     IVolume& m_volume;
     PaneFlags m_flags;

@@ -18,7 +18,7 @@
 
 namespace lectoria::ui {
 
-ReadingController::ReadingController(settings::Settings& settings, reading::ReadingSession& session,
+ReadingController::ReadingController(const settings::Settings& settings, reading::ReadingSession& session,
                                      reading::IMediaPlayer& player, const std::string& tempDir,
                                      const ReadingControls& controls, NotesKeeper& notes, QObject* parent)
     : QObject(parent), m_settings(settings), m_session(session), m_player(player), m_controls(controls), m_notes(notes),
@@ -30,7 +30,7 @@ ReadingController::ReadingController(settings::Settings& settings, reading::Read
     m_panes = std::make_unique<SentencePanes>(controls.wholePane, controls.currentPane, controls.grammarPane);
     m_timers = new ReadingTimers([this] { m_loop->OnPollTick(); },
                                  [this](reading::IReadingClock::Wait wait) { m_loop->OnWaitEnded(wait); }, this);
-    m_loop = std::make_unique<reading::ReadingLoop>(m_settings, m_player, m_audio, *m_timers, *this);
+    m_loop = std::make_unique<reading::ReadingLoop>(m_settings, m_session, m_player, m_audio, *m_timers, *this);
     m_renderer = std::make_unique<platform::DeferredRenderer>(m_audio.tempDir());
     m_loop->SetPractice(m_renderer.get(), nullptr);
     connect(m_controls.grammarPane, &QPlainTextEdit::textChanged, this, &ReadingController::OnGrammarPaneChanged);
@@ -69,8 +69,8 @@ void ReadingController::ShadowingFailed(const std::string& why)
 
 void ReadingController::RefreshSentence()
 {
-    ShowCurrentSentence(m_settings.nNowPlayNum);
-    ShowWholeSentence(m_settings.nNowPlayNum);
+    ShowCurrentSentence(m_session.position());
+    ShowWholeSentence(m_session.position());
 }
 
 void ReadingController::SetListProblem(std::string problem)
@@ -102,8 +102,7 @@ std::string ReadingController::ItemText(int listIndex) const
 
 std::string ReadingController::AudioPath(int listIndex) const
 {
-    const reading::SentenceRef& ref = m_session.sentence(listIndex);
-    return library::SentenceAudioPath(m_settings.strFullPath, m_settings.isSelectSubject, ref.text, ref.itemPath);
+    return m_session.AudioPathOf(listIndex);
 }
 
 void ReadingController::ShowPanes(int position)
@@ -119,7 +118,7 @@ void ReadingController::ShowCurrentSentence(int position)
         return;
     }
     const int listIndex = m_loop->chosenIndices()[static_cast<std::size_t>(position - 1)];
-    const std::string highlights = m_settings.isSelectSubject ? m_session.sentence(listIndex).highlights : std::string();
+    const std::string highlights = m_session.isTopic() ? m_session.sentence(listIndex).highlights : std::string();
     m_panes->ShowCurrentSentence(reading::CurrentSentenceText(ItemText(listIndex)), highlights,
                                  m_settings.colorTable[settings::kCurrentText],
                                  m_settings.colorTable[settings::kWholeText]);
@@ -132,7 +131,7 @@ void ReadingController::ShowWholeSentence(int position)
         return;
     }
     const int listIndex = m_loop->chosenIndices()[static_cast<std::size_t>(position - 1)];
-    if (m_settings.isSelectSubject) {
+    if (m_session.isTopic()) {
         m_panes->ShowWholeText(reading::TopicLessonText(m_session.sentence(listIndex).itemPath),
                                m_settings.colorTable[settings::kWholeText]);
         return;
@@ -156,13 +155,7 @@ ReadingController::NoteTarget ReadingController::NoteTargetOf(int listIndex) con
     }
     const reading::SentenceRef& ref = m_session.sentence(listIndex);
     target.slot = notes::SlotOfTitle(ref.text);
-    if (!m_settings.isSelectSubject) {
-        target.lesson = m_settings.strFullPath;
-        return target;
-    }
-    const library::ItemPathParts parts = library::SplitItemPath(ref.itemPath);
-    target.lesson =
-        library::LibraryRootOf(m_settings.strFullPath) + parts.book + library::kPathSeparator + parts.lesson;
+    target.lesson = m_session.LessonOf(listIndex);
     return target;
 }
 
@@ -239,15 +232,15 @@ void ReadingController::UpdateStatusLine(const std::string& problem)
 {
     m_statusProblem = problem;
     reading::StatusInput input;
-    input.isSelectSubject = m_settings.isSelectSubject;
-    input.strFullPath = m_settings.strFullPath;
-    input.strSubjectWord = m_settings.strSubjectWord;
-    input.strSubjectGrammar = m_settings.strSubjectGrammar;
-    input.strSubjectBook = m_settings.strSubjectBook;
+    input.isSelectSubject = m_session.isTopic();
+    input.strFullPath = m_session.lessonPath();
+    input.strSubjectWord = m_session.topic().word;
+    input.strSubjectGrammar = m_session.topic().grammar;
+    input.strSubjectBook = m_session.topic().book;
     input.isReading = m_loop->isReading();
     input.chosenCount = m_loop->chosenCount();
     input.repeatRound = m_loop->repeatRound();
-    input.nNowPlayNum = m_settings.nNowPlayNum;
+    input.nNowPlayNum = m_session.position();
     input.practice = m_loop->PracticeText();
     std::string text = reading::StatusLineText(input);
     // A sentence that cannot be heard is the more recent news; a lesson that could not be listed
@@ -266,7 +259,7 @@ void ReadingController::UpdatePlaylist()
     m_loop->UpdatePlaylist(m_session.chosen());
     // While reading, the position may now point at another sentence: the panes follow it, so that
     // a note typed belongs to the sentence on screen.
-    const int position = m_settings.nNowPlayNum;
+    const int position = m_session.position();
     if (m_loop->isReading() && position >= 1 && position <= m_loop->chosenCount() &&
         m_loop->chosenIndices()[static_cast<std::size_t>(position - 1)] != m_shownNote.listIndex) {
         ShowPanes(position);

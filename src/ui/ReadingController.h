@@ -45,9 +45,9 @@ class ReadingController : public QObject, public reading::IReadingView
     Q_OBJECT
 
 public:
-    ReadingController(settings::Settings& settings, reading::ReadingSession& session, reading::IMediaPlayer& player,
-                      const std::string& tempDir, const ReadingControls& controls, NotesKeeper& notes,
-                      QObject* parent = nullptr);
+    ReadingController(const settings::Settings& settings, reading::ReadingSession& session,
+                      reading::IMediaPlayer& player, const std::string& tempDir, const ReadingControls& controls,
+                      NotesKeeper& notes, QObject* parent = nullptr);
     /// Stops the loop and the player and removes the temporary audio folder.
     ~ReadingController() override;
 
@@ -63,7 +63,7 @@ public:
     void SetListProblem(std::string problem);
     /// Shows the note on screen again as the notes now hold it (the user kept the disk's line).
     void RefreshGrammarNote();
-    /// Writes the status line again from the settings and the loop.
+    /// Writes the status line again from the session and the loop.
     void RefreshStatusLine() { UpdateStatusLine(m_statusProblem); }
     /// Shows a list item's text in the status line while the pointer is over it.
     void ShowItemText(int row);
@@ -102,7 +102,7 @@ private:
     void ShowGrammarNote(int position);
     void OnGrammarPaneChanged();
 
-    settings::Settings& m_settings;
+    const settings::Settings& m_settings;
     reading::ReadingSession& m_session;
     reading::IMediaPlayer& m_player;
     ReadingControls m_controls;

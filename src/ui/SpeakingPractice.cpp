@@ -68,8 +68,9 @@ QString SpeedFaultText(const reading::SpeedScheduleFault& fault, const std::stri
 
 } // namespace
 
-SpeakingPractice::SpeakingPractice(settings::Settings& settings, const PracticeParts& parts, QObject* parent)
-    : QObject(parent), m_settings(settings), m_parts(parts)
+SpeakingPractice::SpeakingPractice(const settings::Settings& settings, ChangePreferences changePreferences,
+                                   const PracticeParts& parts, QObject* parent)
+    : QObject(parent), m_settings(settings), m_changePreferences(std::move(changePreferences)), m_parts(parts)
 {
     m_recorder = parts.recorder;
 
@@ -102,7 +103,9 @@ SpeakingPractice::SpeakingPractice(settings::Settings& settings, const PracticeP
     QAction* playBack = commands.action(kPlayBackRecordingCommand);
     playBack->setCheckable(true);
     playBack->setChecked(m_settings.isPlayBackRecording);
-    connect(playBack, &QAction::toggled, this, [this](bool on) { m_settings.isPlayBackRecording = on; });
+    connect(playBack, &QAction::toggled, this, [this](bool on) {
+        m_changePreferences([&](settings::Settings& preferences) { preferences.isPlayBackRecording = on; });
+    });
     commands.Bind(kReplayRecordingCommand, [this] { ReplayLastRecording(); });
     commands.Bind(kSpeechPictureCommand, [this] { ShowPicture(); });
 
@@ -173,7 +176,7 @@ void SpeakingPractice::SetShadowing(bool on)
     if (!m_shadowButton->isEnabled()) {
         return;
     }
-    m_settings.isShadowing = on;
+    m_changePreferences([&](settings::Settings& preferences) { preferences.isShadowing = on; });
     if (on) {
         m_meterPoll->start();
     } else {
@@ -214,7 +217,7 @@ bool SpeakingPractice::ApplySpeedText(const QString& text)
         ShowMessage(SpeedFaultText(fault, m_settings.strSpeedSchedule));
         return false;
     }
-    m_settings.strSpeedSchedule = schedule->Text();
+    m_changePreferences([&](settings::Settings& preferences) { preferences.strSpeedSchedule = schedule->Text(); });
     ShowSchedule();
     m_parts.reading->loop().PracticeChanged();
     return true;

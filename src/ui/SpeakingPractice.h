@@ -11,6 +11,7 @@
 #include "SpeechPicture.h"
 #include "SpeechPictureDlg.h"
 #include "reading/PracticeInterfaces.h"
+#include "Preferences.h"
 #include "settings/Settings.h"
 
 class QComboBox;
@@ -56,7 +57,8 @@ class SpeakingPractice : public QObject
     Q_OBJECT
 
 public:
-    SpeakingPractice(settings::Settings& settings, const PracticeParts& parts, QObject* parent = nullptr);
+    SpeakingPractice(const settings::Settings& settings, ChangePreferences changePreferences,
+                     const PracticeParts& parts, QObject* parent = nullptr);
     ~SpeakingPractice() override;
 
     QLabel* speedCaption() const { return m_speedCaption; }
@@ -93,7 +95,8 @@ private:
     /// The picture shows the newest recording of its sentence.
     void RecordingFinished(const QString& file);
 
-    settings::Settings& m_settings;
+    const settings::Settings& m_settings;
+    ChangePreferences m_changePreferences;
     PracticeParts m_parts;
     std::unique_ptr<reading::IShadowRecorder> m_ownRecorder;
     reading::IShadowRecorder* m_recorder = nullptr;

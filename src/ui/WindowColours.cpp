@@ -26,8 +26,9 @@ QColor ToQColor(settings::Rgb color)
 
 } // namespace
 
-WindowColours::WindowColours(settings::Settings& settings, const ColouredControls& controls, QObject* parent)
-    : QObject(parent), m_settings(settings), m_controls(controls)
+WindowColours::WindowColours(const settings::Settings& settings, ChangePreferences changePreferences,
+                             const ColouredControls& controls, QObject* parent)
+    : QObject(parent), m_settings(settings), m_changePreferences(std::move(changePreferences)), m_controls(controls)
 {
     m_controls.list->chooseColors = [this](settings::Rgb& text, settings::Rgb& background, settings::Rgb& line) {
         const std::optional<ListColors> chosen =
@@ -51,9 +52,11 @@ settings::Rgb WindowColours::ButtonFace()
 
 void WindowColours::StoreListColors()
 {
-    m_settings.colorTable[settings::kListText] = m_controls.list->textColor();
-    m_settings.colorTable[settings::kListBackground] = m_controls.list->backgroundColor();
-    m_settings.colorTable[settings::kListLine] = m_controls.list->lineColor();
+    m_changePreferences([this](settings::Settings& preferences) {
+        preferences.colorTable[settings::kListText] = m_controls.list->textColor();
+        preferences.colorTable[settings::kListBackground] = m_controls.list->backgroundColor();
+        preferences.colorTable[settings::kListLine] = m_controls.list->lineColor();
+    });
 }
 
 void WindowColours::Apply()
@@ -102,8 +105,10 @@ bool WindowColours::EditPair(std::size_t textEntry, std::size_t backgroundEntry)
     if (!chosen) {
         return false;
     }
-    m_settings.colorTable[textEntry] = chosen->text;
-    m_settings.colorTable[backgroundEntry] = chosen->background;
+    m_changePreferences([&](settings::Settings& preferences) {
+        preferences.colorTable[textEntry] = chosen->text;
+        preferences.colorTable[backgroundEntry] = chosen->background;
+    });
     Apply();
     return true;
 }
@@ -111,16 +116,18 @@ bool WindowColours::EditPair(std::size_t textEntry, std::size_t backgroundEntry)
 void WindowColours::SetClientColors()
 {
     if (EditPair(settings::kStatusText, settings::kClientBackground)) {
-        m_settings.isColorClient = true;
+        m_changePreferences([](settings::Settings& preferences) { preferences.isColorClient = true; });
         emit statusColorsChanged();
     }
 }
 
 void WindowColours::CancelClientColors()
 {
-    m_settings.isColorClient = false;
-    m_settings.colorTable[settings::kClientBackground] = ButtonFace();
-    m_settings.colorTable[settings::kStatusText] = settings::Rgb{0, 0, 0};
+    m_changePreferences([](settings::Settings& preferences) {
+        preferences.isColorClient = false;
+        preferences.colorTable[settings::kClientBackground] = ButtonFace();
+        preferences.colorTable[settings::kStatusText] = settings::Rgb{0, 0, 0};
+    });
     Apply();
     emit statusColorsChanged();
 }
@@ -128,7 +135,7 @@ void WindowColours::CancelClientColors()
 void WindowColours::SetTitleColors()
 {
     if (EditPair(settings::kTitleText, settings::kTitleBackground)) {
-        m_settings.isColorTitle = true;
+        m_changePreferences([](settings::Settings& preferences) { preferences.isColorTitle = true; });
         Apply();
     }
 }
@@ -136,7 +143,7 @@ void WindowColours::SetTitleColors()
 void WindowColours::CancelTitleColors()
 {
     if (m_settings.isColorTitle) {
-        m_settings.isColorTitle = false;
+        m_changePreferences([](settings::Settings& preferences) { preferences.isColorTitle = false; });
         Apply();
         QMessageBox::information(m_controls.window, QStringLiteral("Lectoria"), QStringLiteral("已取消标题栏颜色"));
     }

@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include "Preferences.h"
 #include "settings/Settings.h"
 
 class QLabel;
@@ -44,7 +45,8 @@ class WindowColours : public QObject
     Q_OBJECT
 
 public:
-    WindowColours(settings::Settings& settings, const ColouredControls& controls, QObject* parent = nullptr);
+    WindowColours(const settings::Settings& settings, ChangePreferences changePreferences,
+                  const ColouredControls& controls, QObject* parent = nullptr);
 
     /// The platform's button face, the client area's colour when the user has chosen none.
     static settings::Rgb ButtonFace();
@@ -67,7 +69,8 @@ signals:
     void statusColorsChanged();
 
 private:
-    settings::Settings& m_settings;
+    const settings::Settings& m_settings;
+    ChangePreferences m_changePreferences;
     ColouredControls m_controls;
 };
 

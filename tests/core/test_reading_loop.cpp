@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reading/ReadingLoop.h"
+#include "reading/ReadingSession.h"
 
 #include <fstream>
 #include <functional>
@@ -128,7 +129,7 @@ public:
 struct FreshLoop
 {
     FreshLoop(const std::filesystem::path& tempDir, reading::IReadingView& view, int repeat, int interval)
-        : audio(tempDir.string() + "/"), loop(settings, time, audio, time, view)
+        : audio(tempDir.string() + "/"), loop(settings, session, time, audio, time, view)
     {
         settings.nRepeatPlayNum = repeat;
         settings.nDuration = interval;
@@ -138,6 +139,7 @@ struct FreshLoop
     library::SentenceAudioDecoder audio;
     VirtualTime time;
     settings::Settings settings;
+    reading::ReadingSession session;
     reading::ReadingLoop loop;
 };
 
@@ -146,7 +148,7 @@ class ReadingLoopTest : public testing::Test
 protected:
     ReadingLoopTest()
         : m_audio((m_folder.path() / "TemporaryQenReading").string() + "/"),
-          m_loop(m_settings, m_time, m_audio, m_time, m_view)
+          m_loop(m_settings, m_session, m_time, m_audio, m_time, m_view)
     {
         m_audio.CreateTempDir();
         m_time.loop = &m_loop;
@@ -169,6 +171,7 @@ protected:
 
     TempFolder m_folder;
     settings::Settings m_settings;
+    reading::ReadingSession m_session;
     VirtualTime m_time;
     ListView m_view;
     library::SentenceAudioDecoder m_audio;
@@ -396,7 +399,8 @@ TEST_F(ReadingLoopTest, AStartAfterPauseAndStopReadsTheFirstSentenceInFull)
         settings::Settings settings;
         settings.nRepeatPlayNum = 3;
         settings.nDuration = 1;
-        reading::ReadingLoop loop(settings, time, m_audio, time, m_view);
+        reading::ReadingSession session;
+        reading::ReadingLoop loop(settings, session, time, m_audio, time, m_view);
         time.loop = &loop;
         loop.UpdatePlaylist({0, 1, 2});
         loop.StartReading();
@@ -726,7 +730,8 @@ TEST_F(PracticeLoopTest, AFailingDeviceStopsShadowingButNeverReading)
         } failing;
         static_cast<ListView&>(failing) = m_view;
         failing.failure = &failure;
-        reading::ReadingLoop loop(settings, time, m_audio, time, failing);
+        reading::ReadingSession session;
+        reading::ReadingLoop loop(settings, session, time, m_audio, time, failing);
         FakeRecorder recorder(time);
         recorder.failStart = test.failStart;
         recorder.failDuring = test.failDuring;
@@ -736,7 +741,7 @@ TEST_F(PracticeLoopTest, AFailingDeviceStopsShadowingButNeverReading)
         loop.StartReading();
         time.RunUntil(9000);
         EXPECT_FALSE(failure.empty());
-        EXPECT_FALSE(settings.isShadowing);
+        EXPECT_FALSE(loop.shadowing());
         EXPECT_EQ(recorder.starts.size(), 1u) << "no second attempt on a broken device";
         EXPECT_TRUE(loop.isReading());
         EXPECT_GE(time.positions.size(), 3u);

@@ -16,11 +16,11 @@
 #include "reading/ReadingSession.h"
 
 namespace ui = lectoria::ui;
-using lectoria::ui::CSpecialListBox;
-using lectoria::ui::SentenceListOwner;
-using lectoria::ui::SentenceListModel;
 using lectoria::reading::ReadingSession;
 using lectoria::reading::SentenceRef;
+using lectoria::ui::CSpecialListBox;
+using lectoria::ui::SentenceListModel;
+using lectoria::ui::SentenceListOwner;
 
 namespace {
 

@@ -8,15 +8,36 @@
 #include "reading/IMediaPlayer.h"
 #include "reading/Panes.h"
 #include "reading/PracticeInterfaces.h"
+#include "reading/ReadingSession.h"
 #include "reading/SpeedSchedule.h"
 #include "settings/Settings.h"
 
 namespace lectoria::reading {
 
-ReadingLoop::ReadingLoop(settings::Settings& settings, IMediaPlayer& player, library::SentenceAudioDecoder& audio,
-                         IReadingClock& clock, IReadingView& view)
-    : m_settings(settings), m_player(player), m_audio(audio), m_clock(clock), m_view(view)
+ReadingLoop::ReadingLoop(const settings::Settings& settings, ReadingSession& session, IMediaPlayer& player,
+                         library::SentenceAudioDecoder& audio, IReadingClock& clock, IReadingView& view)
+    : m_settings(settings), m_session(session), m_player(player), m_audio(audio), m_clock(clock), m_view(view)
 {}
+
+int ReadingLoop::chosenCount() const
+{
+    return m_session.chosenCount();
+}
+
+const std::vector<int>& ReadingLoop::chosenIndices() const
+{
+    return m_session.chosen();
+}
+
+int ReadingLoop::repeatRound() const
+{
+    return m_session.repeatRound();
+}
+
+void ReadingLoop::SetPosition(int position)
+{
+    m_session.SetPosition(position);
+}
 
 ReadingLoop::State ReadingLoop::state() const
 {
@@ -45,16 +66,16 @@ ReadingLoop::State ReadingLoop::state() const
 
 int ReadingLoop::nowPlayNum() const
 {
-    return m_settings.nNowPlayNum;
+    return m_session.position();
 }
 
 int ReadingLoop::currentListIndex() const
 {
-    const int position = m_settings.nNowPlayNum;
+    const int position = m_session.position();
     if (position < 1 || position > chosenCount()) {
         return -1;
     }
-    return m_chosenIndices[static_cast<std::size_t>(position - 1)];
+    return m_session.ChosenRow(position);
 }
 
 int ReadingLoop::IntervalMs() const
@@ -68,19 +89,23 @@ int ReadingLoop::IntervalMs() const
 
 void ReadingLoop::UpdatePlaylist(std::vector<int> selected)
 {
-    std::sort(selected.begin(), selected.end());
-    m_chosenIndices = std::move(selected);
+    m_session.SetChosen(std::move(selected));
+    UpdatePlaylist();
+}
+
+void ReadingLoop::UpdatePlaylist()
+{
     m_failuresInRow = 0;
     const int count = chosenCount();
-    if (count >= 1 && m_settings.nNowPlayNum > count) {
-        m_settings.nNowPlayNum = count;
+    if (count >= 1 && m_session.position() > count) {
+        SetPosition(count);
     }
-    if (m_settings.nNowPlayNum < 1) {
-        m_settings.nNowPlayNum = 1;
+    if (m_session.position() < 1) {
+        SetPosition(1);
     }
     m_view.UpdateStatusLine(std::string());
     if (!m_isReading && count > 0) {
-        ShowPosition(m_settings.nNowPlayNum);
+        ShowPosition(m_session.position());
     } else if (!m_isReading) {
         m_problem.clear();
         m_view.ClearPanes();
@@ -115,8 +140,8 @@ void ReadingLoop::StopReading()
     }
     // Also when idle: a pause before the stop left the count in the middle of a sentence, and
     // the next start (or the next lesson) must begin with a full count at the first sentence.
-    m_repeatRound = 1;
-    m_settings.nNowPlayNum = 1;
+    m_session.SetRepeatRound(1);
+    SetPosition(1);
     PlayPosition(true, false);
     StartSettling(Settling::Stop, 500);
 }
@@ -179,11 +204,11 @@ void ReadingLoop::MoveBy(int step)
         StopPlayback();
     }
     // The playlist wraps at both ends; a position outside it starts again from the end it left.
-    const int position = m_settings.nNowPlayNum;
+    const int position = m_session.position();
     if (step < 0) {
-        m_settings.nNowPlayNum = position <= 1 || position > count ? count : position - 1;
+        SetPosition(position <= 1 || position > count ? count : position - 1);
     } else {
-        m_settings.nNowPlayNum = position >= count || position < 1 ? 1 : position + 1;
+        SetPosition(position >= count || position < 1 ? 1 : position + 1);
     }
     // The reading count goes on: the new sentence gets the readings left of the current round.
     PlayPosition(true, true);
@@ -236,7 +261,7 @@ void ReadingLoop::ReadingEnded()
     m_readingFailed = failed;
     if (failed) {
         if (++m_failuresInRow == 1) {
-            m_failuresFrom = m_settings.nNowPlayNum;
+            m_failuresFrom = m_session.position();
         }
     } else {
         m_failuresInRow = 0;
@@ -245,11 +270,11 @@ void ReadingLoop::ReadingEnded()
         // Nothing of the playlist can be heard: cycling on in silence would only look like reading.
         m_clock.StopPolling();
         m_isReading = false;
-        m_repeatRound = 1;
+        m_session.SetRepeatRound(1);
         // Back to where the silent round began, which is where the learner resumes once the sound
         // works again, rather than wherever the round happened to give up.
-        if (m_failuresFrom >= 1 && m_failuresFrom <= chosenCount() && m_failuresFrom != m_settings.nNowPlayNum) {
-            m_settings.nNowPlayNum = m_failuresFrom;
+        if (m_failuresFrom >= 1 && m_failuresFrom <= chosenCount() && m_failuresFrom != m_session.position()) {
+            SetPosition(m_failuresFrom);
             ShowPosition(m_failuresFrom);
         }
         // The last reason goes with it: "no sound device" and "files missing" want different help.
@@ -264,7 +289,7 @@ void ReadingLoop::ReadingEnded()
 
 bool ReadingLoop::ShadowingWanted() const
 {
-    return m_settings.isShadowing && m_recorder != nullptr;
+    return m_settings.isShadowing && !m_shadowingFailed && m_recorder != nullptr;
 }
 
 bool ReadingLoop::StartRecording()
@@ -277,7 +302,7 @@ bool ReadingLoop::StartRecording()
     const std::int64_t maxMs = heardMs * 3 / 2 + 1000;
     if (!m_recorder->Start(m_view.AudioPath(currentListIndex()), maxMs)) {
         const std::string why = m_recorder->LastError();
-        m_settings.isShadowing = false;
+        m_shadowingFailed = true;
         m_view.ShadowingFailed(why);
         m_view.UpdateStatusLine(m_problem);
         return false;
@@ -293,7 +318,7 @@ void ReadingLoop::RecordingEnded()
     const std::string error = m_recorder != nullptr ? m_recorder->LastError() : std::string();
     if (!error.empty()) {
         // The device failed mid-recording: shadowing stops, reading goes on.
-        m_settings.isShadowing = false;
+        m_shadowingFailed = true;
         m_view.ShadowingFailed(error);
     } else if (m_settings.isPlayBackRecording && m_recorder != nullptr) {
         const std::string recording = m_recorder->LastRecordingOf(m_view.AudioPath(currentListIndex()));
@@ -318,14 +343,14 @@ void ReadingLoop::WaitAndMoveOn()
 void ReadingLoop::MoveOnAfterInterval()
 {
     // A sentence that cannot be heard is not repeated: it counts as read in full.
-    if (!m_readingFailed && m_repeatRound < m_settings.nRepeatPlayNum) {
-        ++m_repeatRound;
+    if (!m_readingFailed && m_session.repeatRound() < m_settings.nRepeatPlayNum) {
+        m_session.SetRepeatRound(m_session.repeatRound() + 1);
         PlayPosition(false, false);
         return;
     }
-    m_repeatRound = 1;
+    m_session.SetRepeatRound(1);
     const int count = chosenCount();
-    m_settings.nNowPlayNum = m_settings.nNowPlayNum >= count ? 1 : m_settings.nNowPlayNum + 1;
+    SetPosition(m_session.position() >= count ? 1 : m_session.position() + 1);
     PlayPosition(true, true);
 }
 
@@ -337,6 +362,7 @@ void ReadingLoop::SetPractice(ISpeechRenderer* renderer, IShadowRecorder* record
 
 void ReadingLoop::PracticeChanged()
 {
+    m_shadowingFailed = false;
     if (!m_settings.isShadowing && m_phase == Phase::Recording) {
         // Turned off while recording: the half-spoken recording is dropped and reading goes on.
         m_recorder->Stop();
@@ -379,16 +405,16 @@ void ReadingLoop::PlayPosition(bool refreshPanes, bool decode)
 {
     if (chosenCount() < 1) {
         StopPlayback();
-        m_repeatRound = 1;
-        m_settings.nNowPlayNum = 1;
+        m_session.SetRepeatRound(1);
+        SetPosition(1);
         m_isReading = false;
         m_problem.clear();
         m_view.ClearPanes();
         m_view.UpdateStatusLine(std::string());
         return;
     }
-    if (m_settings.nNowPlayNum < 1 || m_settings.nNowPlayNum > chosenCount()) {
-        m_settings.nNowPlayNum = 1;
+    if (m_session.position() < 1 || m_session.position() > chosenCount()) {
+        SetPosition(1);
     }
     if (refreshPanes) {
         m_problem.clear();
@@ -396,7 +422,7 @@ void ReadingLoop::PlayPosition(bool refreshPanes, bool decode)
     m_view.UpdateStatusLine(m_problem);
     const int listIndex = currentListIndex();
     if (refreshPanes) {
-        ShowPosition(m_settings.nNowPlayNum);
+        ShowPosition(m_session.position());
         if (decode && m_isReading) {
             // Decoding deletes the file of the sentence before, which the player still holds.
             m_player.Stop();
@@ -424,7 +450,7 @@ void ReadingLoop::PlayPosition(bool refreshPanes, bool decode)
 
 void ReadingLoop::ShowPosition(int position)
 {
-    const int listIndex = m_chosenIndices[static_cast<std::size_t>(position - 1)];
+    const int listIndex = m_session.ChosenRow(position);
     m_fitSeconds = FitSeconds(CurrentSentenceText(m_view.ItemText(listIndex)));
     m_view.ShowPanes(position);
 }
@@ -441,7 +467,7 @@ void ReadingLoop::StopPlayback()
 void ReadingLoop::OpenAtScheduledSpeed()
 {
     const auto schedule = ParseSpeedSchedule(m_settings.strSpeedSchedule);
-    m_speed = schedule ? schedule->SpeedOf(m_repeatRound) : 1.0;
+    m_speed = schedule ? schedule->SpeedOf(m_session.repeatRound()) : 1.0;
     m_view.UpdateStatusLine(m_problem);
     // At normal speed the decoded file plays as it is; the renderer is still asked when
     // shadowing, which needs the sentence's length.

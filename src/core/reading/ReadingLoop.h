@@ -17,6 +17,7 @@ namespace lectoria::reading {
 
 class IMediaPlayer;
 class IShadowRecorder;
+class ReadingSession;
 class ISpeechRenderer;
 
 /// The loop's timers: the 100 ms poll and its one-shot waits. Nothing here blocks: a wait
@@ -59,8 +60,9 @@ public:
     virtual void ShadowingFailed(const std::string& why) { (void)why; }
 };
 
-/// The playlist and the loop that reads it aloud: each selected sentence `nRepeatPlayNum`
-/// times with the chosen interval after every reading, endlessly, until paused or stopped.
+/// The loop that reads the session's chosen sentences aloud: each `nRepeatPlayNum` times with the
+/// chosen interval after every reading, endlessly, until paused or stopped. The position and the
+/// reading count live in the session; the preferences are only read.
 ///
 /// The loop is a state machine driven by the user's commands, the poll (the player has
 /// finished) and the clock's waits; every call returns at once.
@@ -79,10 +81,12 @@ public:
         Stopping,    ///< stopped; likewise
     };
 
-    ReadingLoop(settings::Settings& settings, IMediaPlayer& player, library::SentenceAudioDecoder& audio,
-                IReadingClock& clock, IReadingView& view);
+    ReadingLoop(const settings::Settings& settings, ReadingSession& session, IMediaPlayer& player,
+                library::SentenceAudioDecoder& audio, IReadingClock& clock, IReadingView& view);
 
-    /// The list's selection changed: `selected` holds the selected list indices.
+    /// The session's chosen rows changed.
+    void UpdatePlaylist();
+    /// Takes `selected` (list indices) as the session's chosen rows, then as UpdatePlaylist().
     void UpdatePlaylist(std::vector<int> selected);
     void StartReading();
     void PauseReading();
@@ -98,14 +102,17 @@ public:
     /// Speaking practice: `renderer` plays repetitions at the speeds of the schedule, `recorder`
     /// records the learner after each reading when shadowing is on. Either may be null.
     void SetPractice(ISpeechRenderer* renderer, IShadowRecorder* recorder);
-    /// The speed list or the shadowing switch changed; a running repetition keeps its speed.
+    /// The speed list or the shadowing switch changed; a running repetition keeps its speed. A
+    /// shadowing switched off by a failing device may be switched on again.
     void PracticeChanged();
+    /// Whether the learner is recorded after each reading.
+    bool shadowing() const { return ShadowingWanted(); }
 
     State state() const;
     bool isReading() const { return m_isReading; }
-    int chosenCount() const { return static_cast<int>(m_chosenIndices.size()); }
-    const std::vector<int>& chosenIndices() const { return m_chosenIndices; }
-    int repeatRound() const { return m_repeatRound; }
+    int chosenCount() const;
+    const std::vector<int>& chosenIndices() const;
+    int repeatRound() const;
     int nowPlayNum() const;
     int fitSeconds() const { return m_fitSeconds; }
     /// The list index shown at the current position, or -1 with an empty playlist.
@@ -164,7 +171,11 @@ private:
     void DeleteIdleTempAudio();
     void RecordProblem(const std::string& problem);
 
-    settings::Settings& m_settings;
+    /// Moves to `position` among the chosen rows.
+    void SetPosition(int position);
+
+    const settings::Settings& m_settings;
+    ReadingSession& m_session;
     IMediaPlayer& m_player;
     library::SentenceAudioDecoder& m_audio;
     IReadingClock& m_clock;
@@ -172,9 +183,9 @@ private:
     ISpeechRenderer* m_renderer = nullptr;
     IShadowRecorder* m_recorder = nullptr;
 
-    std::vector<int> m_chosenIndices;
     bool m_isReading = false;
-    int m_repeatRound = 1;
+    /// The input device failed: no recording until the practice settings change again.
+    bool m_shadowingFailed = false;
     int m_fitSeconds = 1;
     double m_speed = 1.0;
     /// Length of the sentence's audio at normal speed, or -1 when unknown.
