@@ -25,8 +25,8 @@
 #include <QVBoxLayout>
 
 #include "BackgroundTask.h"
-#include "EspeakSpeech.h"
 #include "MediaModule.h"
+#include "import/MediaInterfaces.h"
 #include "library/Library.h"
 #include "practice/WavFile.h"
 #include "reading/IMediaPlayer.h"
@@ -85,7 +85,7 @@ ImportLessonDlg::ImportLessonDlg(std::string libraryRoot, const std::vector<std:
     m_voiceBox->setEditable(true);
     m_voiceBox->addItems({QStringLiteral("en-us"), QStringLiteral("en-gb"), QStringLiteral("en")});
     m_wpmBox = new QSpinBox(this);
-    m_wpmBox->setRange(platform::EspeakSpeech::kSlowestWpm, platform::EspeakSpeech::kFastestWpm);
+    m_wpmBox->setRange(import::kSlowestSpeechWpm, import::kFastestSpeechWpm);
     m_wpmBox->setValue(150);
     m_wpmBox->setSuffix(QStringLiteral(" 词/分钟"));
 

@@ -10,11 +10,7 @@
 
 #include <sqlite3.h>
 
-#ifdef __unix__
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "SystemFiles.h"
 
 namespace lectoria::analysis {
 
@@ -523,57 +519,21 @@ std::string CacheKey(const std::string& file)
 
 std::optional<std::int64_t> ModificationTime(const std::string& file)
 {
-#ifdef __unix__
     // A search asks for every file of a lesson folder in a row, and looking each one up by its
     // whole path was a fifth of a search whose findings were all kept: the folder is opened once
     // per thread and the files are looked up in it.
     const auto [folderText, name] = SplitKey(file);
     if (!folderText.empty() && folderText.front() == kSeparator && !name.empty()) {
-        struct Folder
-        {
-            std::string path;
-            int descriptor = -1;
-            ~Folder()
-            {
-                if (descriptor >= 0) {
-                    ::close(descriptor);
-                }
-            }
-        };
-        thread_local Folder folder;
-        // The folder held open may have been removed or replaced since (a lesson imported again):
-        // a file not found in it is looked for once more in the folder the path names now. (A
-        // file of the same name in a folder moved aside holds the same sentence, so its findings
-        // stay right.)
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const bool fresh = folder.descriptor < 0 || folder.path != folderText || attempt > 0;
-            if (fresh) {
-                if (folder.descriptor >= 0) {
-                    ::close(folder.descriptor);
-                }
-                folder.path = std::string(folderText);
-                folder.descriptor = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                if (folder.descriptor < 0) {
-                    return std::nullopt;
-                }
-            }
-            struct stat status
-            {};
-            if (::fstatat(folder.descriptor, std::string(name).c_str(), &status, 0) != 0) {
-                if (fresh) {
-                    return std::nullopt;
-                }
-                continue;
-            }
-            // Counted as the file clock counts, as entries have always been kept.
-            const std::chrono::sys_time<std::chrono::nanoseconds> written(
-                std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec));
-            return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                 std::chrono::file_clock::from_sys(written).time_since_epoch())
-                                                 .count());
+        std::int64_t written = 0;
+        switch (system::WriteTimeInFolder(folderText, name, written)) {
+        case system::FolderLookup::Found:
+            return written;
+        case system::FolderLookup::Missing:
+            return std::nullopt;
+        case system::FolderLookup::Unsupported:
+            break;
         }
     }
-#endif
     std::error_code error;
     const auto time = std::filesystem::last_write_time(std::filesystem::path(file), error);
     if (error) {

@@ -70,6 +70,11 @@ struct SpokenWord
     std::int64_t endMs = 0;
 };
 
+/// The speeds the program's voice can speak at, in words per minute; the import dialog and the
+/// command line offer this range.
+inline constexpr int kSlowestSpeechWpm = 80;
+inline constexpr int kFastestSpeechWpm = 450;
+
 /// Speaks English text into mono PCM with a chosen voice and speed.
 class ISpeechSynthesizer
 {

@@ -7,38 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <vector>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "library/RegularFiles.h"
+
+#include "SystemFiles.h"
+#include "SystemProcess.h"
 
 namespace fs = std::filesystem;
 
 namespace lectoria::import {
 
 namespace {
-
-// Renames a folder unless the target exists, atomically where the system allows it.
-int RenameNoReplace(const std::string& from, const std::string& to)
-{
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return errno;
-    }
-#endif
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(fs::path(to), error))) {
-        return EEXIST;
-    }
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
 
 constexpr std::string_view kStagingPrefix = ".import-";
 // A staging folder of an earlier version carries no process number; one this old is no longer
@@ -100,20 +79,11 @@ void RemoveStaleStagedLessonsInLibrary(const std::string& libraryRoot)
     }
 }
 
-BookLock::BookLock(const std::string& bookDir)
-{
-    m_descriptor = ::open(bookDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_descriptor >= 0) {
-        while (::flock(m_descriptor, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-}
+BookLock::BookLock(const std::string& bookDir) : m_handle(system::LockFolder(bookDir)) {}
 
 BookLock::~BookLock()
 {
-    if (m_descriptor >= 0) {
-        ::close(m_descriptor);
-    }
+    system::UnlockFolder(m_handle);
 }
 
 StagedLesson::~StagedLesson()
@@ -135,34 +105,39 @@ bool StagedLesson::Begin(const std::string& bookDir, std::string& failedPath, st
     m_bookDir = bookDir;
     std::error_code status;
     if (!fs::is_directory(fs::path(bookDir), status)) {
-        // Another import may make the same new book at the same moment.
-        if (::mkdir(bookDir.c_str(), 0777) == 0) {
+        // Another import may make the same new book at the same moment: a folder made meanwhile is
+        // as good as one made here, but only one made here is removed again.
+        std::error_code made;
+        if (fs::create_directory(fs::path(bookDir), made)) {
             m_createdBook = true;
-        } else if (const int made = errno; made != EEXIST || !fs::is_directory(fs::path(bookDir), status)) {
+        } else if (made) {
             failedPath = bookDir;
-            error = std::strerror(made);
+            error = std::strerror(made.value());
             return false;
         }
     }
     // Imports that were killed (or a window ended without its cleanup) left their folders.
     RemoveStaleStagedLessons(bookDir);
-    std::string pattern = bookDir + "/" + std::string(kStagingPrefix) + std::to_string(::getpid()) + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr) {
+    int madeError = 0;
+    m_path = system::MakeUniqueFolder(
+        bookDir + "/" + std::string(kStagingPrefix) + std::to_string(system::CurrentProcessId()) + "-", madeError);
+    if (m_path.empty()) {
         failedPath = bookDir;
-        error = std::strerror(errno);
+        error = std::strerror(madeError);
         return false;
     }
-    m_path = buffer.data();
-    // mkdtemp makes the folder private; a lesson is as readable as the user's other folders.
-    ::chmod(m_path.c_str(), 0755);
+    // The unique folder is private; a lesson is as readable as the user's other folders.
+    std::error_code ignored;
+    fs::permissions(fs::path(m_path),
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    fs::perm_options::replace, ignored);
     return true;
 }
 
 StagedLesson::Commit StagedLesson::CommitAs(const std::string& name, std::string& error)
 {
-    const int result = RenameNoReplace(m_path, m_bookDir + "/" + name);
+    const int result = system::RenameNoReplace(m_path, m_bookDir + "/" + name);
     if (result == 0) {
         m_committed = true;
         return Commit::Done;

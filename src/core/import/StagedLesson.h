@@ -24,7 +24,7 @@ public:
     BookLock& operator=(const BookLock&) = delete;
 
 private:
-    int m_descriptor = -1;
+    int m_handle = -1;
 };
 
 /// A lesson folder being built: a hidden temporary folder inside the book folder (".import-PID-XXXXXX") that becomes

@@ -7,9 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,6 +15,8 @@
 #include "grammar/TextRules.h"
 #include "library/FileNames.h"
 #include "library/PathText.h"
+
+#include "SystemFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -416,43 +415,29 @@ void ListLessonTitles(std::string_view lessonPath, LessonTitles& titles)
     if (lesson.empty()) {
         return;
     }
-    // readdir rather than a directory_iterator: it hands out names without building a path object
-    // per file, which is most of what listing a large lesson costs beyond the kernel's own work.
     titles.m_path = FileSystemPath(lesson);
-    DIR* dir = ::opendir(titles.m_path.c_str());
-    if (dir == nullptr) {
-        titles.m_error = ListLesson(lessonPath).error;
-        return;
-    }
+    const std::string folder = titles.m_path;
     titles.m_path += '/';
     const std::size_t folderLength = titles.m_path.size();
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            break;
-        }
-        const std::string_view name(entry->d_name);
+    const int readError = system::ForEachEntry(folder, [&titles, folderLength](std::string_view name,
+                                                                              system::EntryType type) {
         // As std::filesystem splits a name: a leading dot alone starts no extension.
         const std::size_t dot = name.rfind('.');
         if (dot == std::string_view::npos || dot == 0 || !EqualsIgnoringCase(name.substr(dot), ".sau")) {
-            continue;
+            return;
         }
-        bool directory = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+        bool directory = type == system::EntryType::Folder;
+        if (type == system::EntryType::Unknown) {
             titles.m_path.resize(folderLength);
             titles.m_path += name;
-            struct stat info;
-            directory = ::stat(titles.m_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+            directory = system::KindOfPath(titles.m_path) == system::FileKind::Folder;
         }
         if (!directory) {
             titles.m_nameSpans.emplace_back(static_cast<std::uint32_t>(titles.m_names.size()),
                                             static_cast<std::uint32_t>(name.size()));
             titles.m_names.append(name);
         }
-    }
-    const int readError = errno;
-    ::closedir(dir);
+    });
     if (readError != 0) {
         titles.m_nameSpans.clear();
         titles.m_error = ListLesson(lessonPath).error;

@@ -7,46 +7,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#ifdef _WIN32
-#include <io.h>
-#include <process.h>
-#else
-#include <signal.h>
-#include <unistd.h>
-#endif
+#include "SystemProcess.h"
 
 namespace lectoria::library {
 
 namespace {
-
-FileKind KindOfMode(unsigned mode)
-{
-    if (S_ISREG(mode)) {
-        return FileKind::Regular;
-    }
-    if (S_ISDIR(mode)) {
-        return FileKind::Folder;
-    }
-#ifndef _WIN32
-    if (S_ISFIFO(mode)) {
-        return FileKind::Fifo;
-    }
-    if (S_ISSOCK(mode)) {
-        return FileKind::Socket;
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return FileKind::Device;
-    }
-#else
-    if ((mode & _S_IFMT) == _S_IFCHR) {
-        return FileKind::Device;
-    }
-#endif
-    return FileKind::Unknown;
-}
 
 std::string Megabytes(std::int64_t bytes)
 {
@@ -133,68 +98,27 @@ std::string RegularFile::reasonZh() const
 
 RegularFile OpenRegularFile(const std::string& path, std::int64_t maxBytes)
 {
+    const system::OpenedFile opened = system::OpenForReading(path);
     RegularFile file;
-#ifdef _WIN32
-    // Windows has no FIFOs in the file system; a device name (CON, NUL) is refused by its kind.
-    struct _stat64 info;
-    if (::_stat64(path.c_str(), &info) != 0) {
-        file.error = errno;
-        file.kind = errno == ENOENT ? FileKind::Missing : FileKind::Unknown;
+    file.kind = opened.kind;
+    file.error = opened.error;
+    if (opened.descriptor < 0) {
         return file;
     }
-    file.kind = KindOfMode(info.st_mode);
-    if (file.kind != FileKind::Regular) {
-        return file;
-    }
-    const int descriptor = ::_open(path.c_str(), _O_RDONLY | _O_BINARY);
-#else
-    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come; fstat then looks
-    // at what was opened, not at what the name pointed to a moment before.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-#endif
-    if (descriptor < 0) {
-        file.error = errno;
-        file.kind = errno == ENOENT ? FileKind::Missing : errno == EISDIR ? FileKind::Folder : FileKind::Unknown;
-        if (file.kind == FileKind::Folder) {
-            file.error = 0;
-        }
-        return file;
-    }
-#ifndef _WIN32
-    struct stat info;
-    if (::fstat(descriptor, &info) != 0) {
-        file.error = errno;
-        ::close(descriptor);
-        return file;
-    }
-    file.kind = KindOfMode(info.st_mode);
-    if (file.kind != FileKind::Regular) {
-        ::close(descriptor);
-        return file;
-    }
-    // Reads of a regular file wait for the disk as usual.
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-#endif
-    file.size = static_cast<std::int64_t>(info.st_size);
+    file.size = opened.size;
     if (maxBytes >= 0 && file.size > maxBytes) {
-        CloseFile(descriptor);
+        CloseFile(opened.descriptor);
         file.tooLarge = true;
         file.size = maxBytes;
         return file;
     }
-    file.descriptor = descriptor;
+    file.descriptor = opened.descriptor;
     return file;
 }
 
 void CloseFile(int descriptor)
 {
-    if (descriptor >= 0) {
-#ifdef _WIN32
-        ::_close(descriptor);
-#else
-        ::close(descriptor);
-#endif
-    }
+    system::CloseDescriptor(descriptor);
 }
 
 RegularFile ReadRegularFile(const std::string& path, std::int64_t maxBytes, std::string& bytes)
@@ -211,11 +135,8 @@ RegularFile ReadRegularFile(const std::string& path, std::int64_t maxBytes, std:
             // The file may have grown since fstat; a limit still holds.
             if (maxBytes >= 0 && static_cast<std::int64_t>(filled) >= maxBytes) {
                 char probe;
-#ifdef _WIN32
-                const auto extra = ::_read(file.descriptor, &probe, 1);
-#else
-                const ssize_t extra = ::read(file.descriptor, &probe, 1);
-#endif
+                int ignored = 0;
+                const std::int64_t extra = system::ReadFrom(file.descriptor, &probe, 1, ignored);
                 if (extra > 0) {
                     CloseFile(file.descriptor);
                     bytes.clear();
@@ -228,17 +149,9 @@ RegularFile ReadRegularFile(const std::string& path, std::int64_t maxBytes, std:
                 bytes.resize(std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(maxBytes)));
             }
         }
-#ifdef _WIN32
-        const auto count =
-            ::_read(file.descriptor, bytes.data() + filled, static_cast<unsigned>(bytes.size() - filled));
-#else
-        const ssize_t count = ::read(file.descriptor, bytes.data() + filled, bytes.size() - filled);
-#endif
+        int error = 0;
+        const std::int64_t count = system::ReadFrom(file.descriptor, bytes.data() + filled, bytes.size() - filled, error);
         if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
             CloseFile(file.descriptor);
             bytes.clear();
             return RegularFile{-1, FileKind::Regular, error, 0, false};
@@ -256,20 +169,7 @@ RegularFile ReadRegularFile(const std::string& path, std::int64_t maxBytes, std:
 
 FileKind KindOf(const std::string& path, int* error)
 {
-#ifdef _WIN32
-    struct _stat64 info;
-    const int result = ::_stat64(path.c_str(), &info);
-#else
-    struct stat info;
-    const int result = ::stat(path.c_str(), &info);
-#endif
-    if (result != 0) {
-        if (error != nullptr) {
-            *error = errno;
-        }
-        return errno == ENOENT ? FileKind::Missing : FileKind::Unknown;
-    }
-    return KindOfMode(info.st_mode);
+    return system::KindOfPath(path, error);
 }
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -280,14 +180,7 @@ bool SameFile(const std::string& a, const std::string& b)
 
 bool ProcessAlive(long pid)
 {
-    if (pid <= 0) {
-        return false;
-    }
-#ifdef _WIN32
-    return true;
-#else
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
-#endif
+    return system::ProcessAlive(pid);
 }
 
 } // namespace lectoria::library

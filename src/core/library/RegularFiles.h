@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "SystemFiles.h"
+
 namespace lectoria::library {
 
 /// The most a note file may hold: far beyond 9,999 lines of notes, far below what would stall the
@@ -15,16 +17,7 @@ inline constexpr std::int64_t kMaxTextFileBytes = 16 << 20;
 inline constexpr std::int64_t kMaxSentenceFileBytes = 64 << 20;
 
 /// What a path names, as far as reading or writing it as a file is concerned.
-enum class FileKind
-{
-    Regular,
-    Missing,
-    Folder,
-    Fifo,
-    Device,
-    Socket,
-    Unknown, ///< it could not be looked at (see the error number)
-};
+using FileKind = system::FileKind;
 
 /// English words for a kind that is not a regular file ("is a FIFO (named pipe)"), for messages.
 std::string KindText(FileKind kind);

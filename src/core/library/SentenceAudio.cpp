@@ -9,12 +9,11 @@
 #include <memory>
 #include <system_error>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include "library/Library.h"
 #include "library/RegularFiles.h"
+
+#include "SystemFiles.h"
+#include "SystemProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -49,12 +48,11 @@ AudioResult ScrambleFile(const std::string& sourcePath, const std::string& outpu
     if (!opened.ok()) {
         return AudioResult{AudioError::SourceUnreadable, std::string(), sourcePath + ": " + opened.reason()};
     }
-    FileHandle source(::fdopen(opened.descriptor, "rb"));
-    if (!source) {
-        const int error = errno;
-        CloseFile(opened.descriptor);
-        return Failure(AudioError::SourceUnreadable, sourcePath, error);
-    }
+    struct SourceCloser
+    {
+        int descriptor;
+        ~SourceCloser() { CloseFile(descriptor); }
+    } source{opened.descriptor};
     FileHandle output(std::fopen(outputPath.c_str(), "wb"));
     if (!output) {
         return Failure(AudioError::OutputUnwritable, outputPath, errno);
@@ -62,25 +60,26 @@ AudioResult ScrambleFile(const std::string& sourcePath, const std::string& outpu
 
     unsigned char block[4096];
     for (;;) {
-        const std::size_t count = std::fread(block, 1, sizeof block, source.get());
-        for (std::size_t i = 0; i < count; ++i) {
+        int readError = 0;
+        const std::int64_t count = system::ReadFrom(source.descriptor, block, sizeof block, readError);
+        if (count < 0) {
+            output.reset();
+            RemoveQuietly(outputPath);
+            return Failure(AudioError::SourceUnreadable, sourcePath, readError);
+        }
+        if (count == 0) {
+            break;
+        }
+        const auto size = static_cast<std::size_t>(count);
+        for (std::size_t i = 0; i < size; ++i) {
             block[i] ^= kAudioKey;
         }
-        if (count > 0 && std::fwrite(block, 1, count, output.get()) != count) {
+        if (std::fwrite(block, 1, size, output.get()) != size) {
             const int error = errno;
             output.reset();
             RemoveQuietly(outputPath);
             return Failure(AudioError::OutputUnwritable, outputPath, error);
         }
-        if (count < sizeof block) {
-            break;
-        }
-    }
-    if (std::ferror(source.get())) {
-        const int error = errno;
-        output.reset();
-        RemoveQuietly(outputPath);
-        return Failure(AudioError::SourceUnreadable, sourcePath, error);
     }
     // A full disk often shows only when the buffered data is flushed.
     if (std::fclose(output.release()) != 0) {
@@ -114,19 +113,7 @@ AudioResult WriteScrambledFile(const std::string& plain, const std::string& outp
 
 std::string DefaultTempDir()
 {
-    std::error_code error;
-    fs::path base;
-#ifdef _WIN32
-    base = fs::temp_directory_path(error);
-#else
-    // The runtime folder is private to the user; /tmp is shared, so a per-user folder is made there.
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        runtime != nullptr && *runtime != '\0' && fs::is_directory(fs::path(runtime), error)) {
-        base = runtime;
-    } else {
-        base = fs::temp_directory_path(error) / ("lectoria-" + std::to_string(getuid()));
-    }
-#endif
+    const fs::path base = system::PrivateTemporaryBase();
     std::string directory = (base / "TemporaryQenReading").string();
     directory += kPathSeparator;
     return directory;

@@ -10,18 +10,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringConverter>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include "library/FileNames.h"
 #include "library/Library.h"
 #include "library/RegularFiles.h"
+
+#include "SystemFiles.h"
 
 namespace lectoria::notes {
 
@@ -744,100 +739,14 @@ FileBytes ReadFileBytes(const std::string& file)
     return result;
 }
 
-#ifdef _WIN32
-
-// Windows names files in UTF-16 and path text there is UTF-8, so Qt's own files take it whole.
 NoteStatus WriteFileAtomically(const std::string& file, const QByteArray& content)
 {
-    QSaveFile out(QString::fromUtf8(file));
-    errno = 0;
-    if (!out.open(QIODevice::WriteOnly)) {
-        return Failure("无法写入笔记文件", file, errno, out.errorString());
-    }
-    errno = 0;
-    if (out.write(content) != content.size() || !out.flush()) {
-        const int error = errno;
-        const QString why = out.errorString();
-        out.cancelWriting();
-        out.commit();
-        return Failure("无法写入笔记文件", file, error, why);
-    }
-    errno = 0;
-    if (!out.commit()) {
-        return Failure("无法写入笔记文件", file, errno, out.errorString());
+    const system::WriteOutcome written =
+        system::WriteFileAtomically(file, content.constData(), static_cast<std::size_t>(content.size()));
+    if (!written.ok()) {
+        return Failure("无法写入笔记文件", file, written.error, QString::fromStdString(written.detail));
     }
     return NoteStatus{};
 }
-
-#else
-
-NoteStatus WriteFileAtomically(const std::string& file, const QByteArray& content)
-{
-    struct stat existing = {};
-    const bool exists = ::stat(file.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        return Failure("无法写入笔记文件", file, EISDIR);
-    }
-    // A file the user made read-only stays as it is, as an editor would leave it.
-    if (exists && ::access(file.c_str(), W_OK) != 0) {
-        return Failure("无法写入笔记文件", file, errno);
-    }
-    std::string temporary = file + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        return Failure("无法写入笔记文件", file, errno);
-    }
-    const auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return Failure("无法写入笔记文件", file, error);
-    };
-    // The new file keeps the old one's permissions; a new one gets what the user's umask allows.
-    mode_t mode = existing.st_mode & 07777;
-    if (!exists) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0) {
-        return fail(errno);
-    }
-    const char* data = content.constData();
-    qsizetype left = content.size();
-    while (left > 0) {
-        const ssize_t put = ::write(fd, data, static_cast<std::size_t>(left));
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return fail(put < 0 ? errno : ENOSPC);
-        }
-        data += put;
-        left -= put;
-    }
-    // Only bytes on the disk may replace the old file: a full disk can show at the sync.
-    if (::fsync(fd) != 0) {
-        return fail(errno);
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return Failure("无法写入笔记文件", file, error);
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return Failure("无法写入笔记文件", file, error);
-    }
-    const std::size_t slash = file.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1);
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return NoteStatus{};
-}
-
-#endif
 
 } // namespace lectoria::notes

@@ -12,8 +12,8 @@ namespace lectoria::platform {
 class EspeakSpeech final : public import::ISpeechSynthesizer
 {
 public:
-    static constexpr int kSlowestWpm = 80;
-    static constexpr int kFastestWpm = 450;
+    static constexpr int kSlowestWpm = import::kSlowestSpeechWpm;
+    static constexpr int kFastestWpm = import::kFastestSpeechWpm;
 
     /// The English languages the installed voices speak ("en-us", "en-gb-scotland", ...), each as
     /// `SelectVoice` takes it, with the voice's own name as its description.
