@@ -267,7 +267,10 @@ CSelectSubjectDlg::CSelectSubjectDlg(TopicSearchInput input, QWidget* parent)
     connect(m_countDelay, &QTimer::timeout, this, &CSelectSubjectDlg::StartParsing);
     connect(m_books, &QListWidget::itemSelectionChanged, m_countDelay, qOverload<>(&QTimer::start));
     connect(m_counter, &TopicCountsWorker::progress, this, [this](int done, int total) {
-        m_countLine->setText(QStringLiteral("正在统计各主题的句数… %1/%2 课").arg(done).arg(total));
+        // A topic counted by the parser does not wait for the word-list count: its line stays.
+        if (!UsesParserCounts(ChosenSelection()) || !m_parserCounts) {
+            m_countLine->setText(QStringLiteral("正在统计各主题的句数… %1/%2 课").arg(done).arg(total));
+        }
     });
     connect(m_counter, &TopicCountsWorker::finished, this, [this] {
         m_counts = m_counter->counts();
@@ -419,13 +422,19 @@ void CSelectSubjectDlg::ShowCounts()
     }
 }
 
-void CSelectSubjectDlg::ShowCountLine()
+std::string CSelectSubjectDlg::ChosenSelection() const
 {
     std::string selection = m_parent->currentText().toStdString() + "+" + m_child->currentText().toStdString();
     if (m_grandchild->count() > 0) {
         selection += '+';
         selection += m_grandchild->currentText().toStdString();
     }
+    return selection;
+}
+
+void CSelectSubjectDlg::ShowCountLine()
+{
+    const std::string selection = ChosenSelection();
     const bool byParser = UsesParserCounts(selection);
     if (!(byParser ? m_parserCounts : m_counts)) {
         const bool parsing = byParser && m_parsing != nullptr && m_parsing->running();

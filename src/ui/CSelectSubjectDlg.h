@@ -119,6 +119,8 @@ private:
     void StartCounting();
     void ShowCounts();
     void ShowCountLine();
+    /// The topic the three lists choose now, as "parent+child[+grandchild]".
+    std::string ChosenSelection() const;
     /// The count shown for a topic selection: the parser's for a topic it decides in a search by it.
     std::optional<std::uint64_t> CountOf(const std::string& selection) const;
     bool UsesParserCounts(const std::string& selection) const;

@@ -356,9 +356,14 @@ TEST_F(LibraryFixture, TopicDialogSearchesByTheParserWhatTheRulesMissAndKeepsThe
     EXPECT_EQ(dialog.parseLine()->text(), QStringLiteral("所选课本的句子都已完成句法分析"));
     // The counts follow the chosen way: the parser finds both sentences where the word list sees
     // only "has left"; a topic the parser does not cover keeps the rules' count.
+    // The counts beside the topics may show a moment before the line under them is written.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&dialog] { return CountBeside(dialog.childBox(), QStringLiteral("现在完成时")) == 2; }, 20000));
-    EXPECT_EQ(dialog.countLine()->text(), QStringLiteral("不计主题词,按句法分析所选课本中有 2 句属于此主题"));
+        [&dialog] {
+            return CountBeside(dialog.childBox(), QStringLiteral("现在完成时")) == 2 &&
+                   dialog.countLine()->text() == QStringLiteral("不计主题词,按句法分析所选课本中有 2 句属于此主题");
+        },
+        20000))
+        << dialog.countLine()->text().toStdString();
 
     dialog.RunSearch();
     ASSERT_TRUE(finished.wait(20000));
@@ -371,8 +376,12 @@ TEST_F(LibraryFixture, TopicDialogSearchesByTheParserWhatTheRulesMissAndKeepsThe
     QTest::mouseClick(dialog.byRulesButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog.parseLine()->isVisible());
     EXPECT_TRUE(QTest::qWaitFor(
-        [&dialog] { return CountBeside(dialog.childBox(), QStringLiteral("现在完成时")) == 1; }, 20000));
-    EXPECT_EQ(dialog.countLine()->text(), QStringLiteral("不计主题词,所选课本中有 1 句属于此主题"));
+        [&dialog] {
+            return CountBeside(dialog.childBox(), QStringLiteral("现在完成时")) == 1 &&
+                   dialog.countLine()->text() == QStringLiteral("不计主题词,所选课本中有 1 句属于此主题");
+        },
+        20000))
+        << dialog.countLine()->text().toStdString();
     dialog.RunSearch();
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(Texts(dialog.resultsBox()),
