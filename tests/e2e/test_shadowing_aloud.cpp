@@ -67,6 +67,45 @@ lectoria::import::PcmAudio Slice(const import::PcmAudio& audio, std::int64_t fro
     return part;
 }
 
+/// A lesson of one sentence read by the model voice, in a library in `folder`, and the same
+/// sentence in a higher voice, the learner's, in a WAV file to play into the microphone.
+struct ShadowingLesson
+{
+    import::PcmAudio model;
+    import::PcmAudio learner;
+    std::string sentenceFile; ///< the model's sentence file in the lesson
+    std::string learnerFile;
+};
+
+ShadowingLesson WriteShadowingLesson(const TempFolder& folder, const std::string& sentence)
+{
+    ShadowingLesson made;
+    made.model = test::Spoken("en-us", sentence);
+    made.learner = test::Spoken("en-us+f3", sentence);
+    std::string mp3;
+    EXPECT_TRUE(platform::LameMp3Encoder()
+                    .Encode(made.model.samples.data(), made.model.samples.size(), made.model.sampleRate, mp3)
+                    .ok());
+    const fs::path lesson = folder.path() / "library" / library::NativeRelativePath(library::kDefaultLesson);
+    fs::create_directories(lesson);
+    made.sentenceFile = (lesson / ("01 " + sentence + ".sau")).string();
+    EXPECT_TRUE(library::WriteScrambledFile(mp3, made.sentenceFile).ok());
+    made.learnerFile = (folder.path() / "learner.wav").string();
+    test::WriteWav(made.learnerFile, made.learner);
+    return made;
+}
+
+/// The window on that library with `recorder`, its lesson restored and reading stopped.
+std::unique_ptr<ui::CParlivoDlg> OpenStoppedWindow(const TempFolder& folder, platform::ShadowRecorder& recorder,
+                                                   std::unique_ptr<platform::QSettingsProfile>& profile)
+{
+    auto window = test::OpenMainWindow(folder.path(), nullptr, profile, (folder.path() / "library").string() + "/",
+                                       QSize(900, 600), &recorder);
+    window->RestoreLastState();
+    QTest::keyClick(window->sentenceList(), Qt::Key_F4);
+    return window;
+}
+
 TEST(ShadowingAloud, TheSlowedModelThenTheLearnerThenTheirRecordingAreHeard)
 {
     const QString sink = qEnvironmentVariable("LECTORIA_TEST_SINK");
@@ -74,23 +113,14 @@ TEST(ShadowingAloud, TheSlowedModelThenTheLearnerThenTheirRecordingAreHeard)
         GTEST_SKIP() << "no test sound server with a microphone (scripts/test starts one)";
     }
     TempFolder folder;
-    const import::PcmAudio model = test::Spoken("en-us", "Good morning, everybody.");
-    const import::PcmAudio learner = test::Spoken("en-us+f3", "Good morning, everybody.");
-    std::string mp3;
-    ASSERT_TRUE(
-        platform::LameMp3Encoder().Encode(model.samples.data(), model.samples.size(), model.sampleRate, mp3).ok());
-    const fs::path lesson = folder.path() / "library" / library::NativeRelativePath(library::kDefaultLesson);
-    fs::create_directories(lesson);
-    ASSERT_TRUE(library::WriteScrambledFile(mp3, (lesson / "01 Good morning, everybody..sau").string()).ok());
-    const std::string learnerFile = (folder.path() / "learner.wav").string();
-    test::WriteWav(learnerFile, learner);
+    const ShadowingLesson made = WriteShadowingLesson(folder, "Good morning, everybody.");
+    const import::PcmAudio& model = made.model;
+    const import::PcmAudio& learner = made.learner;
+    const std::string& learnerFile = made.learnerFile;
 
     platform::ShadowRecorder recorder(practice::RecordingStore((folder.path() / "recordings").string()));
     std::unique_ptr<platform::QSettingsProfile> profile;
-    auto window = test::OpenMainWindow(folder.path(), nullptr, profile, (folder.path() / "library").string() + "/",
-                                       QSize(900, 600), &recorder);
-    window->RestoreLastState();
-    QTest::keyClick(window->sentenceList(), Qt::Key_F4);
+    auto window = OpenStoppedWindow(folder, recorder, profile);
     ASSERT_TRUE(window->practice().ApplySpeedText(QStringLiteral("0.7")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->shadowButton()->isEnabled(); }, 5000));
     QTest::keyClick(window->sentenceList(), Qt::Key_F10);
@@ -117,7 +147,7 @@ TEST(ShadowingAloud, TheSlowedModelThenTheLearnerThenTheirRecordingAreHeard)
     const lectoria::import::PcmAudio heard = capture.Stop();
 
     const std::vector<std::string> kept =
-        recorder.store().RecordingsOf((lesson / "01 Good morning, everybody..sau").string());
+        recorder.store().RecordingsOf(made.sentenceFile);
     ASSERT_EQ(kept.size(), 1u);
 
     const auto runs = SoundRuns(heard, 450);
@@ -148,23 +178,11 @@ TEST(ShadowingAloud, TheRecordingMeterFollowsWhatTheMicrophoneHears)
         GTEST_SKIP() << "no test sound server with a microphone (scripts/test starts one)";
     }
     TempFolder folder;
-    const import::PcmAudio model = test::Spoken("en-us", "Open the window.");
-    const import::PcmAudio learner = test::Spoken("en-us+f3", "Open the window.");
-    std::string mp3;
-    ASSERT_TRUE(
-        platform::LameMp3Encoder().Encode(model.samples.data(), model.samples.size(), model.sampleRate, mp3).ok());
-    const fs::path lesson = folder.path() / "library" / library::NativeRelativePath(library::kDefaultLesson);
-    fs::create_directories(lesson);
-    ASSERT_TRUE(library::WriteScrambledFile(mp3, (lesson / "01 Open the window..sau").string()).ok());
-    const std::string learnerFile = (folder.path() / "learner.wav").string();
-    test::WriteWav(learnerFile, learner);
+    const std::string learnerFile = WriteShadowingLesson(folder, "Open the window.").learnerFile;
 
     platform::ShadowRecorder recorder(practice::RecordingStore((folder.path() / "recordings").string()));
     std::unique_ptr<platform::QSettingsProfile> profile;
-    auto window = test::OpenMainWindow(folder.path(), nullptr, profile, (folder.path() / "library").string() + "/",
-                                       QSize(900, 600), &recorder);
-    window->RestoreLastState();
-    QTest::keyClick(window->sentenceList(), Qt::Key_F4);
+    auto window = OpenStoppedWindow(folder, recorder, profile);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->shadowButton()->isEnabled(); }, 5000));
     QTest::keyClick(window->sentenceList(), Qt::Key_F10);
     ASSERT_TRUE(window->settings().isShadowing);
